@@ -90,6 +90,14 @@ private:
 
 // Text form of a value's data, used by the command-line tool and exports.
 QString typeName(std::uint32_t type); // "REG_SZ", ...; unknown -> "REG_0x%x"
+// The reverse of typeName (case-insensitive); nullopt for an unknown name.
+[[nodiscard]] std::optional<std::uint32_t> typeFromName(const QString &name);
+
+// Drops every open connection and cached statement of this process, e.g.
+// after a test rewrote the files under its temporary root. Changes of
+// VESPERA_ROOT, XDG_CONFIG_HOME, the process or the account are noticed
+// without it.
+void resetCaches();
 
 // An open key. Move-only; closes on destruction. Every operation checks the
 // access that was granted when the key was opened and throws RegError(5) if it

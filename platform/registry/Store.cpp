@@ -1,0 +1,460 @@
+#include "platform/registry/Store.h"
+
+#include "platform/core/Paths.h"
+#include "platform/core/SystemMessages.h"
+#include "platform/registry/Identity.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/Security.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vespera::reg::detail {
+
+namespace {
+
+// Values a reader may see must never be half written: a rollback journal with
+// full syncs makes each commit atomic and durable, keeps readers that cannot
+// write the folder working, and commits the public and the private file
+// together (ATTACH with a rollback journal is atomic across files).
+const char *const Pragmas = "PRAGMA main.journal_mode=TRUNCATE;PRAGMA main.synchronous=FULL;";
+const char *const PrivPragmas = "PRAGMA priv.journal_mode=TRUNCATE;PRAGMA priv.synchronous=FULL;";
+constexpr int BusyTimeoutMs = 10000;
+
+const char *const Schema =
+    "CREATE TABLE IF NOT EXISTS main.keys("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " parent INTEGER,"
+    " name TEXT NOT NULL,"
+    " lname TEXT NOT NULL,"
+    " path TEXT NOT NULL,"
+    " lpath TEXT NOT NULL UNIQUE,"
+    " owner TEXT NOT NULL,"
+    " aclrev INTEGER NOT NULL,"
+    " dacl TEXT NOT NULL,"
+    " private INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX IF NOT EXISTS main.keys_parent ON keys(parent, lname);"
+    "CREATE TABLE IF NOT EXISTS main.vals("
+    " id INTEGER PRIMARY KEY,"
+    " key INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " lname TEXT NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " UNIQUE(key, lname));";
+
+const char *const PrivSchema =
+    "CREATE TABLE IF NOT EXISTS priv.vals("
+    " id INTEGER PRIMARY KEY,"
+    " key INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " lname TEXT NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " UNIQUE(key, lname));";
+
+int codeFor(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return err::AccessDenied;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return err::RegistryCorrupt;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return err::Timeout;
+    case SQLITE_NOMEM:
+        return err::NotEnoughMemory;
+    default:
+        return err::RegistryIoFailed;
+    }
+}
+
+struct Cache {
+    pid_t pid = -1;
+    uid_t euid = static_cast<uid_t>(-1);
+    std::map<QString, std::unique_ptr<Hive>> hives;
+    std::map<QString, std::unique_ptr<Hive>> virtuals;
+};
+
+Cache &cache()
+{
+    static Cache c;
+    return c;
+}
+
+// A connection opened before fork() belongs to the parent: the child must
+// neither use nor close it, so it is left alone (and its memory with it).
+void abandon(std::map<QString, std::unique_ptr<Hive>> &m)
+{
+    for (auto &[path, h] : m) {
+        Q_UNUSED(path);
+        (void)h.release();
+    }
+    m.clear();
+}
+
+void checkProcess()
+{
+    Cache &c = cache();
+    if (c.pid != getpid()) {
+        abandon(c.hives);
+        abandon(c.virtuals);
+        c.pid = getpid();
+        c.euid = geteuid();
+    } else if (c.euid != geteuid()) {
+        c.hives.clear();
+        c.virtuals.clear();
+        c.euid = geteuid();
+    }
+}
+
+bool exists(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+[[noreturn]] void throwErrno(int e)
+{
+    throw RegError(e == EACCES || e == EPERM || e == EROFS ? err::AccessDenied : err::RegistryIoFailed);
+}
+
+// Creates the missing folders of path, each with mode.
+void makeDirs(const QString &path, mode_t mode)
+{
+    if (path.isEmpty() || exists(path))
+        return;
+    makeDirs(QFileInfo(path).path(), mode == 0700 ? 0700 : 0755);
+    const QByteArray p = QFile::encodeName(path);
+    if (::mkdir(p.constData(), mode) != 0) {
+        if (errno == EEXIST)
+            return;
+        throwErrno(errno);
+    }
+    ::chmod(p.constData(), mode); // not narrowed by the umask
+}
+
+void makeFile(const QString &path, mode_t mode)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return;
+        throwErrno(errno);
+    }
+    ::fchmod(fd, mode);
+    ::close(fd);
+}
+
+bool canOpen(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+void insertDefaultKey(Hive &h, qint64 id, qint64 parent, const QString &name, const QString &path,
+                      const QString &owner, const QList<Ace> &dacl)
+{
+    Query q(h, "INSERT OR IGNORE INTO main.keys(id, parent, name, lname, path, lpath, owner, aclrev, dacl, private)"
+               " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    q.bind(1, id);
+    if (parent)
+        q.bind(2, parent);
+    q.bind(3, name).bind(4, name.toLower()).bind(5, path).bind(6, path.toLower()).bind(7, owner);
+    q.bind(8, qint64(ACL_REVISION)).bind(9, encodeDacl(dacl)).bind(10, qint64(onlyAdminsReadValues(dacl) ? 1 : 0));
+    q.run();
+}
+
+void initSchema(Hive &h)
+{
+    writeTransaction(h, [&] {
+        h.exec(Schema);
+        if (h.hasPriv)
+            h.exec(PrivSchema);
+        if (h.kind == HiveKind::Machine) {
+            const QList<Ace> dacl = machineRootDacl();
+            const QString owner = ident::AdministratorsSid;
+            insertDefaultKey(h, RootKeyId, 0, QString(), QString(), owner, dacl);
+            insertDefaultKey(h, SoftwareKeyId, RootKeyId, QStringLiteral("Software"), QStringLiteral("Software"),
+                             owner, dacl);
+            insertDefaultKey(h, ClassesKeyId, SoftwareKeyId, QStringLiteral("Classes"),
+                             QStringLiteral("Software\\Classes"), owner, dacl);
+        } else {
+            const QString user = ident::currentToken().userSid;
+            insertDefaultKey(h, RootKeyId, 0, QString(), QString(), user, userRootDacl(user));
+        }
+    });
+}
+
+bool hasTable(Hive &h, const char *sql)
+{
+    Query q(h, sql);
+    return q.next();
+}
+
+std::unique_ptr<Hive> openVirtual(HiveKind kind, const QString &pub)
+{
+    auto h = std::make_unique<Hive>(kind, pub, QString());
+    h->isVirtual = true;
+    const int rc = sqlite3_open_v2(":memory:", &h->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+    if (rc != SQLITE_OK)
+        h->fail(rc);
+    initSchema(*h);
+    return h;
+}
+
+// Opens existing files; nullptr when the public file holds no hive yet and
+// cannot be written by this account.
+std::unique_ptr<Hive> openFiles(HiveKind kind, const QString &pub, const QString &priv)
+{
+    auto h = std::make_unique<Hive>(kind, pub, priv);
+    const QByteArray p = QFile::encodeName(pub);
+    // Falls back to read-only on its own when the file is not writable.
+    int rc = sqlite3_open_v2(p.constData(), &h->db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        if (!canOpen(pub, O_RDONLY))
+            throwErrno(errno);
+        h->fail(rc);
+    }
+    sqlite3_busy_timeout(h->db, BusyTimeoutMs);
+    sqlite3_extended_result_codes(h->db, 1);
+    h->exec(Pragmas);
+    const bool writable = sqlite3_db_readonly(h->db, "main") == 0;
+
+    if (!priv.isEmpty()) {
+        if (writable && geteuid() == 0)
+            makeFile(priv, 0600);
+        // Another account cannot open the private file: it simply has no
+        // readable values there (the access check refuses them first anyway).
+        if (canOpen(priv, writable ? O_RDWR : O_RDONLY)) {
+            Query q(*h, "ATTACH DATABASE ?1 AS priv");
+            q.bind(1, priv);
+            q.run();
+            h->exec(PrivPragmas);
+            h->hasPriv = true;
+        }
+    }
+
+    const bool ready = hasTable(*h, "SELECT 1 FROM main.sqlite_master WHERE name='vals'")
+        && (!h->hasPriv || hasTable(*h, "SELECT 1 FROM priv.sqlite_master WHERE name='vals'"));
+    if (!ready) {
+        if (!writable)
+            return nullptr;
+        initSchema(*h);
+    }
+    return h;
+}
+
+} // namespace
+
+Hive::Hive(HiveKind k, QString pub, QString priv)
+    : kind(k), pubPath(std::move(pub)), privPath(std::move(priv)), owner(getpid()) {}
+
+Hive::~Hive()
+{
+    for (auto &[sql, stmt] : stmts) {
+        Q_UNUSED(sql);
+        sqlite3_finalize(stmt);
+    }
+    if (db)
+        sqlite3_close(db);
+}
+
+sqlite3_stmt *Hive::prepare(const char *sql)
+{
+    const auto it = stmts.find(sql);
+    if (it != stmts.end())
+        return it->second;
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    stmts.emplace(sql, stmt);
+    return stmt;
+}
+
+void Hive::exec(const char *sql)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Hive::fail(int rc) const
+{
+    if (inWrite && ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED))
+        throw Busy{};
+    throw RegError(codeFor(rc));
+}
+
+std::recursive_mutex &storeLock()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+QString hivePath(HiveKind kind)
+{
+    return kind == HiveKind::Machine ? paths::machineHiveDir() + QStringLiteral("/machine.db")
+                                     : paths::userHiveDir() + QStringLiteral("/user.db");
+}
+
+Hive &hive(HiveKind kind, bool forWrite)
+{
+    checkProcess();
+    Cache &c = cache();
+    const QString pub = hivePath(kind);
+    if (const auto it = c.hives.find(pub); it != c.hives.end())
+        return *it->second;
+    const QString priv = kind == HiveKind::Machine ? paths::machineHiveDir() + QStringLiteral("/machine-private.db")
+                                                   : QString();
+    if (!exists(pub) && forWrite) {
+        if (kind == HiveKind::Machine) {
+            makeDirs(paths::machineHiveDir(), 0755);
+            makeFile(pub, 0644);
+            makeFile(priv, 0600);
+        } else {
+            makeDirs(paths::userHiveDir(), 0700);
+            makeFile(pub, 0600);
+        }
+    }
+    if (exists(pub)) {
+        if (auto h = openFiles(kind, pub, priv)) {
+            c.virtuals.erase(pub);
+            return *c.hives.emplace(pub, std::move(h)).first->second;
+        }
+        if (forWrite)
+            throw RegError(err::AccessDenied);
+    }
+    auto &v = c.virtuals[pub];
+    if (!v)
+        v = openVirtual(kind, pub);
+    return *v;
+}
+
+void beginWrite(Hive &h)
+{
+    // Deferred: the private file joins the transaction only when it is
+    // written, so an ordinary write commits one file.
+    h.exec("BEGIN");
+    h.inWrite = true;
+}
+
+void commitWrite(Hive &h)
+{
+    h.exec("COMMIT");
+    h.inWrite = false;
+}
+
+void rollbackWrite(Hive &h) noexcept
+{
+    h.inWrite = false;
+    if (!sqlite3_get_autocommit(h.db))
+        sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool waitBeforeRetry(int attempt)
+{
+    // Lock upgrades inside a transaction do not wait on their own; back off
+    // for up to the busy timeout in all.
+    const int ms = attempt < 10 ? 1 + attempt : 20;
+    if (attempt > 10 + BusyTimeoutMs / 20)
+        return false;
+    sqlite3_sleep(ms);
+    return true;
+}
+
+Query::Query(Hive &h, const char *sql) : m_hive(h), m_stmt(h.prepare(sql)) {}
+
+Query::~Query()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+Query &Query::bind(int i, qint64 v)
+{
+    sqlite3_bind_int64(m_stmt, i, v);
+    return *this;
+}
+
+Query &Query::bind(int i, const QString &v)
+{
+    const QByteArray u = v.toUtf8();
+    sqlite3_bind_text(m_stmt, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Query &Query::bind(int i, const QByteArray &v)
+{
+    // A null pointer would bind NULL: an empty value is an empty blob.
+    sqlite3_bind_blob(m_stmt, i, v.isEmpty() ? "" : v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+bool Query::next()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_hive.fail(rc);
+}
+
+void Query::run()
+{
+    while (next()) {
+    }
+}
+
+qint64 Query::int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
+
+QString Query::text(int col) const
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    return QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, col));
+}
+
+QByteArray Query::blob(int col) const
+{
+    const void *b = sqlite3_column_blob(m_stmt, col);
+    return QByteArray(static_cast<const char *>(b), sqlite3_column_bytes(m_stmt, col));
+}
+
+} // namespace vespera::reg::detail
+
+namespace vespera::reg {
+
+void resetCaches()
+{
+    const std::lock_guard guard(detail::storeLock());
+    auto &c = detail::cache();
+    if (c.pid != getpid()) {
+        detail::abandon(c.hives);
+        detail::abandon(c.virtuals);
+    }
+    c.hives.clear();
+    c.virtuals.clear();
+    c.pid = getpid();
+    c.euid = geteuid();
+}
+
+} // namespace vespera::reg

@@ -1,0 +1,282 @@
+// The logon-hours page driven through its real widgets: what a tick stores,
+// the day tabs, the hour captions, Set All / Clear All and a refused store.
+
+#include "logonhours/LogonPage.h"
+#include "platform/netapi/TNTUserMan.h"
+#include "platform/ui/Tag.h"
+#include "platform/ui/pack/TabControl.h"
+#include "tests/app/AppFixture.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QTabBar>
+#include <QtTest>
+
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+using namespace vespera;
+using vespera::test::AppFixture;
+
+namespace {
+
+// The zone for the duration of a test.
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const QByteArray &zone) : m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneGuard()
+    {
+        if (m_old.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_old);
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+};
+
+QByteArray storedGrid(const QString &account)
+{
+    TNTUserMan man;
+    man.SetUserName(account);
+    return man.UserInfo().LogonHours().bytes();
+}
+
+void storeGrid(const QString &account, bool allowAll)
+{
+    TNTUserMan man;
+    man.SetUserName(account);
+    if (allowAll)
+        man.UserInfo().LogonHours().SetAll();
+    else
+        man.UserInfo().LogonHours().Clear();
+}
+
+QList<int> setBits(const QByteArray &grid)
+{
+    QList<int> bits;
+    for (int k = 0; k < grid.size() * 8; ++k)
+        if (static_cast<unsigned char>(grid[k / 8]) & (1u << (k % 8)))
+            bits << k;
+    return bits;
+}
+
+QStringList tabCaptions(const TVespera &w)
+{
+    return w.HourTabControl->tabs();
+}
+
+} // namespace
+
+class TestLogonPage : public QObject {
+    Q_OBJECT
+private slots:
+    void tickStoresOneBit_data();
+    void tickStoresOneBit();
+    void boxesShowLocalHours();
+    void dayTabsFollowStartDay();
+    void hourCaptions_data();
+    void hourCaptions();
+    void setAllIsNotStored();
+    void refusedStoreIsReportedAndNothingChanges();
+};
+
+void TestLogonPage::tickStoresOneBit_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("startDay");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("gridHour");
+    // Shift +1: local 0:00 is grid 23:00 of the same day, not the day before.
+    QTest::newRow("Berlin Mon 0h wraps") << QByteArray("Europe/Berlin") << 0 << 1 << 0 << 1 << 23;
+    QTest::newRow("Berlin Sun 10h") << QByteArray("Europe/Berlin") << 0 << 0 << 10 << 0 << 9;
+    // Shift -5 with the week starting on Monday: tab 6 is Sunday.
+    QTest::newRow("New York Sun 21h wraps") << QByteArray("America/New_York") << 1 << 6 << 21 << 0 << 2;
+    QTest::newRow("New York Mon 12h") << QByteArray("America/New_York") << 1 << 0 << 12 << 1 << 17;
+    QTest::newRow("UTC Sat 23h") << QByteArray("UTC") << 0 << 6 << 23 << 6 << 23;
+    QTest::newRow("Kolkata Tue 3h") << QByteArray("Asia/Kolkata") << 1 << 1 << 3 << 2 << 22;
+}
+
+void TestLogonPage::tickStoresOneBit()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, startDay);
+    QFETCH(int, tab);
+    QFETCH(int, box);
+    QFETCH(int, day);
+    QFETCH(int, gridHour);
+    ZoneGuard tz(zone);
+    AppFixture f;
+    storeGrid(QStringLiteral("bob"), false);
+    TVespera &w = f.createWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.BtnLogonHeader->click();
+    ui::setTag(w.HourTabControl, startDay);
+    w.SetDayTabs(startDay);
+    w.UserList->setCurrentRow(1); // bob
+    w.HourTabControl->tabBar()->setCurrentIndex(tab);
+    QVERIFY(!w.CkbHour[box]->isChecked());
+
+    QTest::mouseClick(w.CkbHour[box], Qt::LeftButton, {}, QPoint(6, w.CkbHour[box]->height() / 2));
+    QVERIFY(w.CkbHour[box]->isChecked());
+    QCOMPARE(setBits(storedGrid(QStringLiteral("bob"))), QList<int>{day * 24 + gridHour});
+    // The other account is untouched.
+    QCOMPARE(storedGrid(QStringLiteral("alice")), QByteArray(21, char(0xFF)));
+
+    // Unticking with the keyboard stores the hour again.
+    w.CkbHour[box]->setFocus();
+    QTest::keyClick(w.CkbHour[box], Qt::Key_Space);
+    QCOMPARE(storedGrid(QStringLiteral("bob")), QByteArray(21, 0));
+    QVERIFY(f.boxes.isEmpty());
+}
+
+void TestLogonPage::boxesShowLocalHours()
+{
+    ZoneGuard tz("America/New_York"); // shift -5
+    AppFixture f;
+    {
+        TNTUserMan man;
+        man.SetUserName(QStringLiteral("alice"));
+        TLogonHours &hours = man.UserInfo().LogonHours();
+        hours.Clear();
+        hours.GetDays(3).SetItem(2, true);  // Wednesday 2:00 UTC: 21 h local, same day
+        hours.GetDays(3).SetItem(14, true); // Wednesday 14:00 UTC: 9 h local
+    }
+    TVespera &w = f.createWindow();
+    w.HourTabControl->tabBar()->setCurrentIndex(3);
+    QList<int> ticked;
+    for (int h = 0; h < 24; ++h)
+        if (w.CkbHour[h]->isChecked())
+            ticked << h;
+    QCOMPARE(ticked, QList<int>({9, 21}));
+}
+
+void TestLogonPage::dayTabsFollowStartDay()
+{
+    AppFixture f;
+    TVespera &w = f.createWindow();
+    const QStringList sunFirst{"Sun", "Mon", "Tues", "Wed", "Thur", "Fri", "Sat"};
+    const QStringList monFirst{"Mon", "Tues", "Wed", "Thur", "Fri", "Sat", "Sun"};
+    QCOMPARE(tabCaptions(w), sunFirst);
+
+    {
+        TNTUserMan man;
+        man.SetUserName(QStringLiteral("alice"));
+        man.UserInfo().LogonHours().Clear();
+        man.UserInfo().LogonHours().GetDays(0).SetAll(); // only Sunday allowed
+    }
+    w.HourTabControl->tabBar()->setCurrentIndex(6);
+    QVERIFY(!w.CkbHour[0]->isChecked()); // Saturday
+
+    // Re-captioning keeps the position and raises no change: the boxes still
+    // show Saturday until the page reloads, then position 6 is Sunday.
+    ui::setTag(w.HourTabControl, 1);
+    w.SetDayTabs(1);
+    QCOMPARE(tabCaptions(w), monFirst);
+    QCOMPARE(w.HourTabControl->activeTab(), 6);
+    QVERIFY(!w.CkbHour[0]->isChecked());
+    w.UserListClick();
+    QVERIFY(w.CkbHour[0]->isChecked());
+
+    ui::setTag(w.HourTabControl, 0);
+    w.SetDayTabs(0);
+    w.HourTabControl->tabBar()->setCurrentIndex(2);
+    QCOMPARE(w.HourTabControl->tabs().at(2), QStringLiteral("Tues"));
+    QVERIFY(!w.CkbHour[0]->isChecked());
+}
+
+void TestLogonPage::hourCaptions_data()
+{
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<QString>("twelve");
+    QTest::addColumn<QString>("twentyFour");
+    QTest::newRow("0") << 0 << "12 am" << "0 h";
+    QTest::newRow("1") << 1 << "1 am" << "1 h";
+    QTest::newRow("11") << 11 << "11 am" << "11 h";
+    QTest::newRow("12") << 12 << "12 pm" << "12 h";
+    QTest::newRow("13") << 13 << "1 pm" << "13 h";
+    QTest::newRow("23") << 23 << "11 pm" << "23 h";
+}
+
+void TestLogonPage::hourCaptions()
+{
+    QFETCH(int, hour);
+    QFETCH(QString, twelve);
+    QFETCH(QString, twentyFour);
+    AppFixture f;
+    TVespera &w = f.createWindow(false);
+    QCOMPARE(w.CkbHour[hour]->text(), twentyFour); // as designed
+    w.SetHourCaptions(true);
+    QCOMPARE(w.CkbHour[hour]->text(), twelve);
+    w.SetHourCaptions(false);
+    QCOMPARE(w.CkbHour[hour]->text(), twentyFour);
+    // The caption never changes which hour a box stands for.
+    QCOMPARE(ui::tag(w.CkbHour[hour]), hour);
+}
+
+void TestLogonPage::setAllIsNotStored()
+{
+    AppFixture f;
+    storeGrid(QStringLiteral("alice"), false);
+    TVespera &w = f.createWindow();
+    w.BtnSetAll->click();
+    for (QCheckBox *box : w.CkbHour)
+        QVERIFY(box->isChecked());
+    QCOMPARE(storedGrid(QStringLiteral("alice")), QByteArray(21, 0));
+    w.HourTabControl->tabBar()->setCurrentIndex(4);
+    for (QCheckBox *box : w.CkbHour)
+        QVERIFY(!box->isChecked());
+
+    storeGrid(QStringLiteral("alice"), true);
+    w.UserListClick();
+    w.BtnClearAll->click();
+    for (QCheckBox *box : w.CkbHour)
+        QVERIFY(!box->isChecked());
+    QCOMPARE(storedGrid(QStringLiteral("alice")), QByteArray(21, char(0xFF)));
+}
+
+void TestLogonPage::refusedStoreIsReportedAndNothingChanges()
+{
+    if (!test::isRoot())
+        QSKIP("needs root to run the window as another account");
+    AppFixture f;
+    storeGrid(QStringLiteral("alice"), false);
+    // The other account's own settings folder.
+    const QString home = f.env.configHome() + QStringLiteral("-alice");
+    QDir().mkpath(home);
+    QVERIFY(::chown(home.toLocal8Bit().constData(), 1000, 1000) == 0);
+
+    const int rc = test::runAs(1000, 1000, [&]() -> int {
+        qputenv("XDG_CONFIG_HOME", home.toLocal8Bit());
+        f.boxes.clear();
+        TVespera &w = f.createWindow();
+        // Reading the grid is refused too: the boxes keep the empty grid.
+        if (w.CkbHour[7]->isChecked())
+            return 10;
+        if (!f.boxes.isEmpty())
+            return 11;
+        QTest::mouseClick(w.CkbHour[7], Qt::LeftButton, {}, QPoint(6, 8));
+        if (f.boxes.size() != 1)
+            return 12;
+        if (f.boxes[0].text != QStringLiteral("5: Access is denied.") || f.boxes[0].caption != QStringLiteral("Qx Vespera!"))
+            return 13;
+        // The box does not claim a change that was not stored.
+        if (w.CkbHour[7]->isChecked())
+            return 14;
+        return 0;
+    });
+    QCOMPARE(rc, 0);
+    QCOMPARE(storedGrid(QStringLiteral("alice")), QByteArray(21, 0));
+}
+
+QTEST_MAIN(TestLogonPage)
+#include "tst_LogonPage.moc"
