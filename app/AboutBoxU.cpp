@@ -55,9 +55,10 @@ TAboutBox::TAboutBox(vespera::Application &app, QWidget *owner) : QDialog(owner)
     BtnOk1 = new TQxXPButton(panel);
     BtnOk1->setObjectName(QStringLiteral("BtnOk1"));
     BtnOk1->setText(tr("&OK"));
-    vespera::controls::applySharedLook(*BtnOk1, TQxXPButton::TextStyle::Lowered);
+    vespera::controls::applySharedLook(*BtnOk1);
+    BtnOk1->setTextStyle(vespera::ui::TTextStyle::Lowered);
     BtnOk1->setGlyph(vespera::art::picture(vespera::art::Picture::Ok, 16));
-    BtnOk1->setGeometry(149, 379, 121, 25);
+    BtnOk1->move(149, 379);
     BtnOk1->OnMouseEnter = [this](QObject *sender) { BtnOk1MouseEnter(sender); };
     BtnOk1->OnMouseLeave = [this](QObject *sender) { BtnOk1MouseLeave(sender); };
     connect(BtnOk1, &QAbstractButton::clicked, this, [this, &app] { app.guard([this] { BtnOk1Click(); }); });

@@ -6,7 +6,10 @@
 namespace vespera {
 class Application;
 }
+namespace vespera::controls {
 class TQxXPButton;
+}
+using vespera::controls::TQxXPButton;
 
 class TAboutBox : public QDialog {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "controls/QxXPButton.h"
 #include "logonhours/LogonPage.h"
 #include "logonhours/TimeShift.h"
+#include "logoff/Enforcement.h"
 #include "logoff/ProtectedKey.h"
 #include "options/FormStorage.h"
 #include "platform/application/Application.h"
@@ -151,17 +152,17 @@ TVespera::TVespera(vespera::Application &app, QWidget *parent)
 
     FormStorage = new vespera::TFormStorage(this);
     FormStorage->setObjectName(QStringLiteral("FormStorage"));
-    FormStorage->SetIniFileName(QStringLiteral("Software\\Quillon Software"));
-    FormStorage->SetIniSection(QStringLiteral("Vespera"));
-    FormStorage->SetOptions(vespera::TFormStorage::fpPosition);
+    FormStorage->setIniFileName(QStringLiteral("Software\\Quillon Software"));
+    FormStorage->setIniSection(QStringLiteral("Vespera"));
+    FormStorage->setOptions(vespera::fpPosition);
     QStringList props;
     for (int h = 0; h < 24; ++h)
         props << QStringLiteral("CkbHour%1.Caption").arg(h);
     props << QStringLiteral("HourTabControl.Tag");
-    FormStorage->SetStoredProps(props);
-    FormStorage->SetPreventResize(true);
+    FormStorage->setStoredProps(props);
+    FormStorage->setPreventResize(true);
     FormStorage->setErrorHandler([this](const std::exception &e) { m_app.showException(e); });
-    FormStorage->SetActive(true);
+    FormStorage->setActive(true);
 
     Vespera = this;
     handle([this] { FormCreate(); });
@@ -184,8 +185,11 @@ TQxXPButton *TVespera::createHoverButton(QWidget *parent, const QString &name, c
     auto *b = new TQxXPButton(parent);
     b->setObjectName(name);
     b->setText(caption);
-    vespera::controls::applySharedLook(*b, raised ? TQxXPButton::TextStyle::Raised : TQxXPButton::TextStyle::Lowered);
-    b->setGeometry(x, y, width, 25);
+    vespera::controls::applySharedLook(*b);
+    b->setTextStyle(raised ? vespera::ui::TTextStyle::Raised : vespera::ui::TTextStyle::Lowered);
+    b->setFixedSize(width, 25);
+    b->move(x, y);
+    b->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
     b->OnMouseEnter = [this](QObject *sender) { BtnLGraphMouseEnter(sender); };
     b->OnMouseLeave = [this](QObject *sender) { BtnLGraphMouseLeave(sender); };
     return b;

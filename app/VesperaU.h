@@ -34,7 +34,10 @@ class TabControl;
 } // namespace ui
 } // namespace vespera
 
+namespace vespera::controls {
 class TQxXPButton;
+}
+using vespera::controls::TQxXPButton;
 
 class TVespera : public QMainWindow {
     Q_OBJECT

@@ -70,6 +70,10 @@ void registerOwnStrings()
     res::registerOwnStrings(strings);
 }
 
+// Registered when the program loads, so a raw loadResString() finds them too;
+// resStr() makes sure of it again in case another unit's static setup fetches first.
+[[maybe_unused]] const bool kRegisteredAtLoad = (registerOwnStrings(), true);
+
 QString resStr(Entry entry)
 {
     static const bool registered = (registerOwnStrings(), true);

@@ -17,6 +17,7 @@ QString systemMessage(int code)
         {err::HandleEof, QStringLiteral("Reached the end of the file.")},
         {err::InvalidParameter, QStringLiteral("The parameter is incorrect.")},
         {err::InsufficientBuffer, QStringLiteral("The data area passed to a system call is too small.")},
+        {err::InvalidLevel, QStringLiteral("The system call level is not correct.")},
         {err::InvalidName, QStringLiteral("The filename, directory name, or volume label syntax is incorrect.")},
         {err::MoreData, QStringLiteral("More data is available.")},
         {err::NoMoreItems, QStringLiteral("No more data is available.")},

@@ -17,6 +17,7 @@ constexpr int InvalidData = 13;
 constexpr int HandleEof = 38;
 constexpr int InvalidParameter = 87;
 constexpr int InsufficientBuffer = 122;
+constexpr int InvalidLevel = 124;
 constexpr int InvalidName = 123;
 constexpr int MoreData = 234;
 constexpr int NoMoreItems = 259;

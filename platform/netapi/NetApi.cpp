@@ -1,6 +1,7 @@
 #include "platform/netapi/NetApi.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/SystemMessages.h"
 #include "platform/registry/Identity.h"
 #include "platform/registry/Registry.h"
 
@@ -41,9 +42,15 @@ QList<LocalAccount> readAccounts()
 {
     QList<LocalAccount> out;
     QFile f(paths::machinePath(QStringLiteral("etc/passwd")));
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
+    // An account database that cannot be read is an error, never an empty list.
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw reg::RegError(f.error() == QFileDevice::PermissionsError ? err::AccessDenied
+                            : f.exists()                               ? err::InvalidData
+                                                                       : err::FileNotFound);
+    }
     const QByteArray text = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw reg::RegError(err::InvalidData);
     for (const QByteArray &line : text.split('\n')) {
         if (line.isEmpty() || line.startsWith('#'))
             continue;
@@ -274,7 +281,8 @@ NET_API_STATUS NetUserSetInfo(const QString &serverName, const QString &userName
         ensureSamKey();
         reg::RegKey key = reg::RegKey::create(reg::Root::LocalMachine, accountKeyPath(account->uid),
                                               reg::KEY_ALL_ACCESS);
-        key.setValue(NameValue, reg::Value{reg::REG_SZ, account->name.toUtf8()});
+        // REG_SZ as the registry object writes it: UTF-8 with its terminating zero.
+        key.setValue(NameValue, reg::Value{reg::REG_SZ, account->name.toUtf8() + QByteArray(1, 0)});
         key.setValue(LogonHoursValue, reg::Value{reg::REG_BINARY, info.usri1020_logon_hours});
         return NERR_Success;
     });

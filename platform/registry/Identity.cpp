@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <atomic>
 #include <mutex>
+#include <pthread.h>
+#include <string>
 #include <unistd.h>
 
 namespace vespera::ident {
@@ -42,22 +45,13 @@ QByteArray readSmallFile(const QString &path)
     return f.read(64 * 1024);
 }
 
-// Token and SID prefix are asked for on every key open: keep them per
-// process, account and root so a fork, a setuid or a new VESPERA_ROOT is
-// noticed without rereading files each time.
-struct TokenCache {
-    std::mutex lock;
-    pid_t pid = -1;
-    uid_t euid = static_cast<uid_t>(-1);
-    QString root;
-    QString prefix;
-    Token token;
-};
-
-TokenCache &tokenCache()
+// The passwd database is read whole: a machine may hold thousands of accounts.
+QByteArray readWholeFile(const QString &path)
 {
-    static TokenCache c;
-    return c;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
 }
 
 QString computePrefix()
@@ -71,6 +65,56 @@ QString computePrefix()
         .arg(qFromLittleEndian<quint32>(p))
         .arg(qFromLittleEndian<quint32>(p + 4))
         .arg(qFromLittleEndian<quint32>(p + 8));
+}
+
+// Token and SID prefix are asked for on every key open: keep them per
+// process, account and root so a fork, a setuid or a new VESPERA_ROOT is
+// noticed without rereading files each time.
+struct TokenCache {
+    std::mutex lock;
+    unsigned generation = ~0u;
+    uid_t euid = static_cast<uid_t>(-1);
+    std::string root; // VESPERA_ROOT as last seen
+    QString prefix;
+    Token token;
+};
+
+TokenCache &tokenCache()
+{
+    static TokenCache c;
+    return c;
+}
+
+std::atomic<unsigned> forks{0};
+
+// getpid() is a system call; a fork handler tells a child apart for free.
+unsigned forkGeneration()
+{
+    static const bool registered = [] {
+        pthread_atfork(nullptr, nullptr, [] { forks.fetch_add(1, std::memory_order_relaxed); });
+        return true;
+    }();
+    (void)registered;
+    return forks.load(std::memory_order_relaxed);
+}
+
+std::string rootEnv()
+{
+    const char *v = ::getenv("VESPERA_ROOT");
+    return v ? std::string(v) : std::string("\x01unset");
+}
+
+// With c.lock held.
+const QString &prefixLocked(TokenCache &c)
+{
+    const std::string root = rootEnv();
+    if (c.generation != forkGeneration() || c.root != root || c.prefix.isEmpty()) {
+        c.prefix = computePrefix();
+        c.root = root;
+        c.generation = forkGeneration();
+        c.token = Token(); // built on the old prefix
+    }
+    return c.prefix;
 }
 
 Token buildToken(uid_t uid, const QString &prefix)
@@ -107,7 +151,7 @@ std::optional<PasswdEntry> findUser(const std::function<bool(const PasswdEntry &
 QList<PasswdEntry> readPasswd()
 {
     QList<PasswdEntry> out;
-    const QByteArray text = readSmallFile(paths::machinePath(QStringLiteral("etc/passwd")));
+    const QByteArray text = readWholeFile(paths::machinePath(QStringLiteral("etc/passwd")));
     for (const QByteArray &line : text.split('\n')) {
         if (line.isEmpty() || line.startsWith('#'))
             continue;
@@ -130,14 +174,7 @@ QString machineSidPrefix()
 {
     TokenCache &c = tokenCache();
     const std::lock_guard guard(c.lock);
-    const QString root = paths::root();
-    if (c.pid != getpid() || c.root != root || c.prefix.isEmpty()) {
-        c.prefix = computePrefix();
-        c.root = root;
-        c.pid = getpid();
-        c.euid = static_cast<uid_t>(-1); // token depends on the prefix
-    }
-    return c.prefix;
+    return prefixLocked(c);
 }
 
 QString computerName()
@@ -154,15 +191,23 @@ QString computerName()
 
 Token currentToken()
 {
-    const QString prefix = machineSidPrefix();
     TokenCache &c = tokenCache();
     const std::lock_guard guard(c.lock);
+    const QString &prefix = prefixLocked(c);
     const uid_t euid = geteuid();
-    if (c.euid != euid || c.pid != getpid() || c.token.userSid.isEmpty() || !c.token.userSid.startsWith(prefix)) {
+    if (c.euid != euid || c.token.userSid.isEmpty()) {
         c.token = buildToken(euid, prefix);
         c.euid = euid;
     }
     return c.token;
+}
+
+void resetIdentityCache()
+{
+    TokenCache &c = tokenCache();
+    const std::lock_guard guard(c.lock);
+    c.prefix.clear();
+    c.token = Token();
 }
 
 std::optional<QString> lookupSid(const QString &accountName)

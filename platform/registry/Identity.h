@@ -45,6 +45,9 @@ struct Token {
     QString defaultOwner;
 };
 [[nodiscard]] Token currentToken();
+// Forgets the cached token and machine SID prefix (they are otherwise kept
+// per process, account and VESPERA_ROOT).
+void resetIdentityCache();
 
 // Name <-> SID. lookupSid accepts "name", "DOMAIN\name"; lookupName gives
 // domain and name. Both return nullopt when nothing maps (error 1332).

@@ -147,7 +147,7 @@ struct RegKey::Impl {
     // The hive the key was opened in; a key does not follow a changed root.
     Hive &hive(bool forWrite) const
     {
-        Hive &h = detail::hive(kind, forWrite);
+        Hive &h = detail::hive(kind, forWrite, false);
         if (h.pubPath != hivePath)
             throw RegError(err::InvalidHandle);
         return h;
@@ -273,12 +273,22 @@ std::optional<Value> RegKey::value(const QString &name) const
     d->require(KEY_QUERY_VALUE);
     const std::lock_guard guard(detail::storeLock());
     Hive &h = d->hive(false);
-    // One statement over both files: a concurrent move between them is
-    // seen before or after, never half.
-    Query q(h, h.hasPriv ? "SELECT type, data FROM main.vals WHERE key = ?1 AND lname = ?2"
-                           " UNION ALL SELECT type, data FROM priv.vals WHERE key = ?1 AND lname = ?2"
-                         : "SELECT type, data FROM main.vals WHERE key = ?1 AND lname = ?2");
-    q.bind(1, d->id).bind(2, name.toLower());
+    const QString lname = name.toLower();
+    {
+        // Most keys keep their values in the public file: one file, one lock.
+        // A value found there is a committed one, as values never sit in both.
+        Query q(h, "SELECT type, data FROM main.vals WHERE key = ?1 AND lname = ?2");
+        q.bind(1, d->id).bind(2, lname);
+        if (q.next())
+            return Value{static_cast<std::uint32_t>(q.int64(0)), q.blob(1)};
+    }
+    if (!h.hasPriv)
+        return std::nullopt;
+    // One statement over both files: a concurrent move between them is seen
+    // before or after, never half.
+    Query q(h, "SELECT type, data FROM main.vals WHERE key = ?1 AND lname = ?2"
+               " UNION ALL SELECT type, data FROM priv.vals WHERE key = ?1 AND lname = ?2");
+    q.bind(1, d->id).bind(2, lname);
     if (!q.next())
         return std::nullopt;
     return Value{static_cast<std::uint32_t>(q.int64(0)), q.blob(1)};

@@ -11,7 +11,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
+#include <pthread.h>
+#include <string>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -82,10 +85,16 @@ int codeFor(int rc)
 }
 
 struct Cache {
-    pid_t pid = -1;
+    unsigned generation = ~0u;
     uid_t euid = static_cast<uid_t>(-1);
     std::map<QString, std::unique_ptr<Hive>> hives;
     std::map<QString, std::unique_ptr<Hive>> virtuals;
+    // The last real hive of each kind with the environment it was found
+    // for, so that a read on an open key costs no path building.
+    struct Fast {
+        std::string env;
+        Hive *hive = nullptr;
+    } fast[2];
 };
 
 Cache &cache()
@@ -105,19 +114,36 @@ void abandon(std::map<QString, std::unique_ptr<Hive>> &m)
     m.clear();
 }
 
-void checkProcess()
+void dropFast(Cache &c)
+{
+    c.fast[0] = {};
+    c.fast[1] = {};
+}
+
+void checkProcess(bool checkAccount)
 {
     Cache &c = cache();
-    if (c.pid != getpid()) {
+    if (c.generation != forkGeneration()) {
         abandon(c.hives);
         abandon(c.virtuals);
-        c.pid = getpid();
+        dropFast(c);
+        c.generation = forkGeneration();
         c.euid = geteuid();
-    } else if (c.euid != geteuid()) {
+    } else if (checkAccount && c.euid != geteuid()) {
         c.hives.clear();
         c.virtuals.clear();
+        dropFast(c);
         c.euid = geteuid();
     }
+}
+
+std::string envKey(HiveKind kind, uid_t euid)
+{
+    const char *v = ::getenv(kind == HiveKind::Machine ? "VESPERA_ROOT" : "XDG_CONFIG_HOME");
+    std::string key = v ? v : "\x01unset";
+    if (kind == HiveKind::User)
+        key += '|' + std::to_string(euid); // the default folder depends on the account
+    return key;
 }
 
 bool exists(const QString &path)
@@ -263,8 +289,20 @@ std::unique_ptr<Hive> openFiles(HiveKind kind, const QString &pub, const QString
 
 } // namespace
 
+unsigned forkGeneration()
+{
+    static std::atomic<unsigned> generation{0};
+    // getpid() is a system call on every read; a fork handler is not.
+    static const bool registered = [] {
+        pthread_atfork(nullptr, nullptr, [] { generation.fetch_add(1, std::memory_order_relaxed); });
+        return true;
+    }();
+    (void)registered;
+    return generation.load(std::memory_order_relaxed);
+}
+
 Hive::Hive(HiveKind k, QString pub, QString priv)
-    : kind(k), pubPath(std::move(pub)), privPath(std::move(priv)), owner(getpid()) {}
+    : kind(k), pubPath(std::move(pub)), privPath(std::move(priv)) {}
 
 Hive::~Hive()
 {
@@ -315,13 +353,19 @@ QString hivePath(HiveKind kind)
                                      : paths::userHiveDir() + QStringLiteral("/user.db");
 }
 
-Hive &hive(HiveKind kind, bool forWrite)
+Hive &hive(HiveKind kind, bool forWrite, bool checkAccount)
 {
-    checkProcess();
+    checkProcess(checkAccount);
     Cache &c = cache();
+    auto &fast = c.fast[kind == HiveKind::Machine ? 0 : 1];
+    const std::string env = envKey(kind, c.euid);
+    if (fast.hive && fast.env == env)
+        return *fast.hive;
     const QString pub = hivePath(kind);
-    if (const auto it = c.hives.find(pub); it != c.hives.end())
+    if (const auto it = c.hives.find(pub); it != c.hives.end()) {
+        fast = {env, it->second.get()};
         return *it->second;
+    }
     const QString priv = kind == HiveKind::Machine ? paths::machineHiveDir() + QStringLiteral("/machine-private.db")
                                                    : QString();
     if (!exists(pub) && forWrite) {
@@ -337,7 +381,9 @@ Hive &hive(HiveKind kind, bool forWrite)
     if (exists(pub)) {
         if (auto h = openFiles(kind, pub, priv)) {
             c.virtuals.erase(pub);
-            return *c.hives.emplace(pub, std::move(h)).first->second;
+            Hive &opened = *c.hives.emplace(pub, std::move(h)).first->second;
+            fast = {env, &opened};
+            return opened;
         }
         if (forWrite)
             throw RegError(err::AccessDenied);
@@ -447,14 +493,16 @@ void resetCaches()
 {
     const std::lock_guard guard(detail::storeLock());
     auto &c = detail::cache();
-    if (c.pid != getpid()) {
+    if (c.generation != detail::forkGeneration()) {
         detail::abandon(c.hives);
         detail::abandon(c.virtuals);
     }
+    detail::dropFast(c);
     c.hives.clear();
     c.virtuals.clear();
-    c.pid = getpid();
+    c.generation = detail::forkGeneration();
     c.euid = geteuid();
+    ident::resetIdentityCache();
 }
 
 } // namespace vespera::reg

@@ -40,7 +40,6 @@ public:
     bool hasPriv = false;   // the private file is attached as "priv"
     bool isVirtual = false; // files do not exist yet: an in-memory hive with the defaults
     bool inWrite = false;
-    pid_t owner = 0;        // the process that opened db
     std::map<const char *, sqlite3_stmt *> stmts;
 
     [[nodiscard]] sqlite3_stmt *prepare(const char *sql);
@@ -54,7 +53,11 @@ public:
 // The hive of the running account and VESPERA_ROOT. For reading, a hive whose
 // files are missing is an in-memory one with the default keys; for writing,
 // the files are created first.
-[[nodiscard]] Hive &hive(HiveKind kind, bool forWrite);
+// checkAccount false skips the account check (a system call): operations on
+// an open key keep the rights it was opened with, like any handle.
+[[nodiscard]] Hive &hive(HiveKind kind, bool forWrite, bool checkAccount = true);
+// Counts the forks of this process: a child never uses its parent's connections.
+[[nodiscard]] unsigned forkGeneration();
 [[nodiscard]] QString hivePath(HiveKind kind);
 
 // A cached statement in use: reset and unbound again when it goes.

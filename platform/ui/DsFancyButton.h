@@ -23,7 +23,7 @@ namespace vespera::ui {
 // whose byte order is the reverse.
 class ColorArg {
 public:
-    ColorArg(const QColor &c) : m_color(c) {}
+    ColorArg(const QColor &c) : m_color(c.toRgb()) {}
     ColorArg(Qt::GlobalColor c) : m_color(c) {}
     ColorArg(int tcolor) : m_color(fromTColor(tcolor)) {}
     [[nodiscard]] const QColor &color() const { return m_color; }

@@ -1,6 +1,7 @@
 // The logon-hours page driven through its real widgets: what a tick stores,
 // the day tabs, the hour captions, Set All / Clear All and a refused store.
 
+#include "controls/QxXPButton.h"
 #include "logonhours/LogonPage.h"
 #include "platform/netapi/TNTUserMan.h"
 #include "platform/ui/Tag.h"
@@ -10,10 +11,12 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cstdlib>
 #include <ctime>
+#include <grp.h>
 #include <unistd.h>
 
 using namespace vespera;
@@ -244,6 +247,35 @@ void TestLogonPage::setAllIsNotStored()
     QCOMPARE(storedGrid(QStringLiteral("alice")), QByteArray(21, char(0xFF)));
 }
 
+// The other account's side: runs in a process of its own (Qt's windows do
+// not survive a fork), started by the test below.
+static int refusedStoreChild()
+{
+    Application app;
+    app.setTitle(QStringLiteral("Qx Vespera!"));
+    QList<BoxRecord> boxes;
+    app.setBoxHandler([&](const BoxRecord &box) {
+        boxes.append(box);
+        return int(BoxOk);
+    });
+    TVespera w(app);
+    w.show();
+    // Reading the grid is refused too: the boxes keep the empty grid.
+    if (w.CkbHour[7]->isChecked())
+        return 10;
+    if (!boxes.isEmpty())
+        return 11;
+    QTest::mouseClick(w.CkbHour[7], Qt::LeftButton, {}, QPoint(6, 8));
+    if (boxes.size() != 1)
+        return 12;
+    if (boxes[0].text != QStringLiteral("5: Access is denied.") || boxes[0].caption != QStringLiteral("Qx Vespera!"))
+        return 13;
+    // The box does not claim a change that was not stored.
+    if (w.CkbHour[7]->isChecked())
+        return 14;
+    return 0;
+}
+
 void TestLogonPage::refusedStoreIsReportedAndNothingChanges()
 {
     if (!test::isRoot())
@@ -255,28 +287,32 @@ void TestLogonPage::refusedStoreIsReportedAndNothingChanges()
     QDir().mkpath(home);
     QVERIFY(::chown(home.toLocal8Bit().constData(), 1000, 1000) == 0);
 
-    const int rc = test::runAs(1000, 1000, [&]() -> int {
-        qputenv("XDG_CONFIG_HOME", home.toLocal8Bit());
-        f.boxes.clear();
-        TVespera &w = f.createWindow();
-        // Reading the grid is refused too: the boxes keep the empty grid.
-        if (w.CkbHour[7]->isChecked())
-            return 10;
-        if (!f.boxes.isEmpty())
-            return 11;
-        QTest::mouseClick(w.CkbHour[7], Qt::LeftButton, {}, QPoint(6, 8));
-        if (f.boxes.size() != 1)
-            return 12;
-        if (f.boxes[0].text != QStringLiteral("5: Access is denied.") || f.boxes[0].caption != QStringLiteral("Qx Vespera!"))
-            return 13;
-        // The box does not claim a change that was not stored.
-        if (w.CkbHour[7]->isChecked())
-            return 14;
-        return 0;
-    });
-    QCOMPARE(rc, 0);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refused-store-as"), QStringLiteral("1000")});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
     QCOMPARE(storedGrid(QStringLiteral("alice")), QByteArray(21, 0));
 }
 
-QTEST_MAIN(TestLogonPage)
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--refused-store-as") == 0) {
+        const uid_t uid = static_cast<uid_t>(atoi(argv[2]));
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
+            return 125;
+        QApplication qapp(argc, argv);
+        return refusedStoreChild();
+    }
+    QApplication qapp(argc, argv);
+    TestLogonPage test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_LogonPage.moc"

@@ -5,13 +5,16 @@
 #include "app/AboutBoxU.h"
 #include "app/WebPage.h"
 #include "app/catalogue/Clconst.h"
+#include "controls/QxXPButton.h"
 #include "platform/ui/pack/ClockPanel.h"
 #include "platform/ui/pack/HtmlLabel.h"
 #include "platform/ui/pack/NavBar.h"
 #include "platform/ui/pack/TabControl.h"
 #include "tests/app/AppFixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QStackedWidget>

@@ -81,14 +81,14 @@ private slots:
     void createProtectedKeyRaisesWhenKeyNotCreatable();
     void failureHalfWayKeepsEarlierWrites_data();
     void failureHalfWayKeepsEarlierWrites();
-    void ownerNotResolvableLeavesEmptyAccessList();
+    void failedProtectionSkipsTheWrite();
     void otherAccountSeesNothing();
     void readParams_data();
     void readParams();
     void missingParamsLeavesFields();
     void xorKeySetting();
-    void logOffTimeOfDay_data();
-    void logOffTimeOfDay();
+    void storedTimeOfDay_data();
+    void storedTimeOfDay();
     void logOffTimeBadValue_data();
     void logOffTimeBadValue();
     void setAndRemoveLogOffTime();
@@ -206,22 +206,17 @@ void TestProtectedKey::failureHalfWayKeepsEarlierWrites()
     QVERIFY(!valueOf(ParamsKeyPath, CountdownValue).has_value());
 }
 
-void TestProtectedKey::ownerNotResolvableLeavesEmptyAccessList()
+void TestProtectedKey::failedProtectionSkipsTheWrite()
 {
-    if (!test::isRoot())
-        QSKIP("needs root to drop to another account");
-    // CLSID open to everyone, and an account that is in no passwd entry: it
-    // may create the key but its own name cannot be looked up.
-    reg::RegKey::create(reg::Root::ClassesRoot, QStringLiteral("CLSID"), reg::KEY_ALL_ACCESS)
-        .setDacl({{reg::ACCESS_ALLOWED_ACE_TYPE, reg::CONTAINER_INHERIT_ACE, reg::KEY_ALL_ACCESS, ident::EveryoneSid}});
-    const int rc = test::runAs(4242, 4242, [] {
-        writeLogOffParams(QStringLiteral("pw"), 30, protectKey);
-        return 0;
+    // As when the owner's name cannot be looked up: the key is created and
+    // emptied, then the protection fails.
+    writeLogOffParams(QStringLiteral("pw"), 30, [] {
+        TNTRegSecurity regSecurity(reg::Root::ClassesRoot, ProtectedKeyPath);
+        reg::RegKey::create(reg::Root::ClassesRoot, ProtectedKeyPath, reg::KEY_ALL_ACCESS).close();
+        regSecurity.AccessList().Clear();
+        throw ENTException(1332);
     });
-    QCOMPARE(rc, 0);
-    const reg::SecurityDescriptor sd = securityOf(ProtectedKeyPath);
-    QCOMPARE(sd.owner, ident::machineSidPrefix() + QStringLiteral("-4242"));
-    QVERIFY(sd.dacl.isEmpty());
+    QVERIFY(securityOf(ProtectedKeyPath).dacl.isEmpty());
     reg::RegKey probe;
     QCOMPARE(reg::RegKey::tryOpen(reg::Root::ClassesRoot, ParamsKeyPath, reg::KEY_READ, probe), 2);
 }
@@ -249,17 +244,20 @@ void TestProtectedKey::otherAccountSeesNothing()
             return 3;
         writeLogOffParams(QStringLiteral("hijack"), 31, protectKey); // silently nothing
         // Around it: no readable file of the store holds the secrets.
+        int readable = 0;
         QDirIterator it(hiveDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
             if (!f.open(QIODevice::ReadOnly))
                 continue;
+            ++readable;
             const QByteArray bytes = f.readAll();
             if (bytes.contains(encoded) || bytes.contains("alice") || bytes.contains("bob")
                 || bytes.contains(QByteArray("a\0l\0i\0c\0e", 9)))
                 return 4;
         }
-        return 0;
+        return readable > 0 ? 0 : 5; // the machine hive's public file at least
+
     });
     QCOMPARE(rc, 0);
     QString password;
@@ -374,7 +372,7 @@ void TestProtectedKey::xorKeySetting()
     }
 }
 
-void TestProtectedKey::logOffTimeOfDay_data()
+void TestProtectedKey::storedTimeOfDay_data()
 {
     QTest::addColumn<double>("serial");
     QTest::addColumn<QTime>("time");
@@ -388,7 +386,7 @@ void TestProtectedKey::logOffTimeOfDay_data()
     QTest::newRow("rounds up to midnight") << 1.0 - 1e-10 << QTime(0, 0);
 }
 
-void TestProtectedKey::logOffTimeOfDay()
+void TestProtectedKey::storedTimeOfDay()
 {
     QFETCH(double, serial);
     QFETCH(QTime, time);

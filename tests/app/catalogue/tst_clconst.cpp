@@ -28,6 +28,11 @@ class TstClconst : public QObject {
     Q_OBJECT
 
 private slots:
+    // Before any resStr(): the English texts are there from the start.
+    void initTestCase()
+    {
+        QCOMPARE(res::loadResString(65527), QStringLiteral("Cannot apply Vespera! changes."));
+    }
     void cleanup() { res::clearLanguageModule(); }
 
     void catalogue_data();

@@ -177,6 +177,8 @@ private slots:
     // An account never given a grid may log on at any hour.
     void newAccountAllowsEveryHour()
     {
+        if (!vespera::test::isRoot())
+            QSKIP("reading logon hours needs an administrator (root)");
         TestEnv env;
         UserInfo11 info;
         QCOMPARE(NetUserGetInfo(QString(), QStringLiteral("alice"), 11, info), NERR_Success);

@@ -198,6 +198,8 @@ private slots:
     // same one keeps them.
     void selectingAnotherAccountDropsItsBits()
     {
+        if (!vespera::test::isRoot())
+            QSKIP("reading logon hours needs an administrator (root)");
         TestEnv env;
         TNTUserMan man;
         QVERIFY(man.UserInfo().LogonHours().bytes() == grid(0));
