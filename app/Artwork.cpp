@@ -1,5 +1,6 @@
 #include "app/Artwork.h"
 
+#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -102,6 +103,25 @@ void gear(QPainter &p, const QRectF &r, const QColor &c)
 }
 
 } // namespace
+
+QStringList sansFamilies(const QString &preferred)
+{
+    QStringList families;
+    // Only a face that is really installed goes first: fontconfig would
+    // otherwise substitute a wider face for a missing one.
+    if (QFontDatabase::hasFamily(preferred))
+        families << preferred;
+    families << QStringLiteral("Liberation Sans") << QStringLiteral("Arial") << QStringLiteral("DejaVu Sans");
+    return families;
+}
+
+QFont windowFont()
+{
+    QFont f;
+    f.setFamilies(sansFamilies(QStringLiteral("MS Sans Serif")));
+    f.setPixelSize(11);
+    return f;
+}
 
 QPixmap picture(Picture which, int size)
 {

@@ -1,7 +1,9 @@
 #pragma once
 // The program's pictures, drawn as simple vector artwork at run time.
 
+#include <QFont>
 #include <QIcon>
+#include <QStringList>
 #include <QPixmap>
 
 namespace vespera::art {
@@ -12,6 +14,11 @@ enum class Picture {
 };
 
 [[nodiscard]] QIcon productIcon();
+// A sans-serif family list that starts with the named face where the machine
+// has it, then faces of the same metrics (Liberation Sans), then DejaVu Sans.
+[[nodiscard]] QStringList sansFamilies(const QString &preferred);
+// The windows' font: a small sans serif, 11 pixels high.
+[[nodiscard]] QFont windowFont();
 [[nodiscard]] QPixmap picture(Picture which, int size);
 [[nodiscard]] QIcon icon(Picture which);
 // Decorative pictures of the welcome page, the background and the about box.

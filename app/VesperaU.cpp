@@ -22,6 +22,7 @@
 #include "platform/ui/pack/TabControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -78,10 +79,10 @@ TVespera::TVespera(vespera::Application &app, QWidget *parent)
     setObjectName(QStringLiteral("Vespera"));
     setWindowTitle(tr("Vespera!"));
     setWindowIcon(vespera::art::productIcon());
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(11);
-    setFont(f);
+    // The program's font for every window and box: style sheets on the
+    // panels would otherwise hand their children the toolkit's default.
+    QApplication::setFont(vespera::art::windowFont());
+    setFont(vespera::art::windowFont());
 
     RegSecurity.SetRootKey(vespera::reg::Root::ClassesRoot);
     RegSecurity.SetCurrentPath(vespera::logoff::ProtectedKeyPath);
@@ -224,7 +225,7 @@ void TVespera::createMenu()
     using vespera::art::icon;
     QMenuBar *bar = menuBar();
     QFont menuFont;
-    menuFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    menuFont.setFamilies(vespera::art::sansFamilies(QStringLiteral("Tahoma")));
     menuFont.setPixelSize(11);
     bar->setFont(menuFont);
 
@@ -293,7 +294,7 @@ void TVespera::createWelcomePage(QWidget *page)
     auto *heading = new vespera::ui::ShadowLabel(tr("Welcome !!"), panel);
     heading->setObjectName(QStringLiteral("WelcomeHeading"));
     QFont hf(QStringLiteral("Arial"));
-    hf.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    hf.setFamilies(vespera::art::sansFamilies(QStringLiteral("Arial")));
     hf.setPixelSize(32);
     hf.setBold(true);
     hf.setUnderline(true);

@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlite3-dev sqlite3
-    xdg-utils fonts-dejavu-core tzdata
+    xdg-utils fonts-dejavu-core fonts-liberation tzdata
     xvfb xauth dbus dbus-x11
 )
 

@@ -6,6 +6,8 @@
 #include "app/WebPage.h"
 #include "app/catalogue/Clconst.h"
 #include "controls/QxXPButton.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Tag.h"
 #include "platform/ui/pack/ClockPanel.h"
 #include "platform/ui/pack/HtmlLabel.h"
 #include "platform/ui/pack/NavBar.h"
@@ -62,6 +64,7 @@ private slots:
     void errorBoxFullStopRule_data();
     void errorBoxFullStopRule();
     void windowHasFixedSizeAndLayout();
+    void storedPropertiesSurviveARestart();
 };
 
 void TestMainWindow::startsWithAccounts()
@@ -352,6 +355,49 @@ void TestMainWindow::windowHasFixedSizeAndLayout()
     // Every list and picker is named for assistive tools by its label.
     QCOMPARE(w.UserList->accessibleName(), QStringLiteral("User List"));
     QCOMPARE(w.LogoffLabel->text(), QStringLiteral("Not set"));
+}
+
+void TestMainWindow::storedPropertiesSurviveARestart()
+{
+    AppFixture f;
+    const QString vendor = QStringLiteral("Software\\Quillon Software");
+    {
+        TVespera &w = f.createWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // First run: the vendor key exists, empty; nothing is stored yet.
+        reg::RegKey key = reg::RegKey::open(reg::Root::CurrentUser, vendor, reg::KEY_READ);
+        QVERIFY(key.subKeyNames().isEmpty());
+        QVERIFY(key.valueNames().isEmpty());
+
+        w.SetHourCaptions(true);
+        ui::setTag(w.HourTabControl, 1);
+        w.move(240, 160);
+        w.Notebook->setCurrentIndex(2);
+        QVERIFY(w.close());
+    }
+    f.window.reset();
+    const reg::RegKey stored = reg::RegKey::open(reg::Root::CurrentUser, vendor + QStringLiteral("\\Vespera"), reg::KEY_READ);
+    const auto text = [&](const QString &name) {
+        const auto v = stored.value(name);
+        return v ? QString::fromUtf8(v->data).remove(QChar(0)) : QStringLiteral("<missing>");
+    };
+    QCOMPARE(text(QStringLiteral("CkbHour0_Caption")), QStringLiteral("12 am"));
+    QCOMPARE(text(QStringLiteral("CkbHour13_Caption")), QStringLiteral("1 pm"));
+    QCOMPARE(text(QStringLiteral("HourTabControl_Tag")), QStringLiteral("1"));
+    QCOMPARE(text(QStringLiteral("FormVersion")), QStringLiteral("0"));
+    QCOMPARE(text(QStringLiteral("Visible")), QStringLiteral("0"));
+    QVERIFY(text(QStringLiteral("NormPos")).startsWith(QStringLiteral("240,160,")));
+
+    // The next start shows the restored captions and start day, at the stored
+    // place, on the Welcome page.
+    TVespera &w = f.createWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.CkbHour[0]->text(), QStringLiteral("12 am"));
+    QCOMPARE(ui::tag(w.HourTabControl), 1);
+    QCOMPARE(w.HourTabControl->tabs().first(), QStringLiteral("Mon"));
+    QCOMPARE(w.frameGeometry().topLeft(), QPoint(240, 160));
+    QCOMPARE(w.Notebook->currentIndex(), 0);
+    QVERIFY(f.boxes.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -11,6 +11,12 @@ TabControl::TabControl(QWidget *parent) : QWidget(parent), m_bar(new QTabBar(thi
     m_bar->setDrawBase(false);
     m_bar->setExpanding(false);
     m_bar->setFocusPolicy(Qt::StrongFocus);
+    m_bar->setUsesScrollButtons(false);
+    // Flat, tight tabs: all seven days fit in one row.
+    m_bar->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 7px; border: 1px solid #08246b; border-bottom: none;"
+                                        " background: #eef1f8; margin-right: 1px; }"
+                                        "QTabBar::tab:selected { background: white; }"
+                                        "QTabBar::tab:focus { text-decoration: underline; }"));
     m_bar->move(0, 0);
     connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_silent)
