@@ -1,6 +1,8 @@
 #include "app/Artwork.h"
 
-#include <QFontDatabase>
+#include <QHash>
+#include <QIconEngine>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,13 +108,9 @@ void gear(QPainter &p, const QRectF &r, const QColor &c)
 
 QStringList sansFamilies(const QString &preferred)
 {
-    QStringList families;
-    // Only a face that is really installed goes first: fontconfig would
-    // otherwise substitute a wider face for a missing one.
-    if (QFontDatabase::hasFamily(preferred))
-        families << preferred;
-    families << QStringLiteral("Liberation Sans") << QStringLiteral("Arial") << QStringLiteral("DejaVu Sans");
-    return families;
+    // The named face comes after the metric-compatible one: fontconfig would
+    // otherwise answer a missing face with a much wider substitute.
+    return {QStringLiteral("Liberation Sans"), preferred, QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")};
 }
 
 QFont windowFont()
@@ -234,18 +232,57 @@ QPixmap picture(Picture which, int size)
     return pm;
 }
 
+namespace {
+
+// Draws a picture only when, and at the size, the icon is first shown: most
+// menu icons are never drawn in a run.
+class PictureEngine : public QIconEngine {
+public:
+    explicit PictureEngine(Picture which) : m_which(which) {}
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int side = qMax(1, qMin(size.width(), size.height()));
+        const quint64 key = (quint64(side) << 8) | quint64(mode);
+        if (!m_cache.contains(key)) {
+            QPixmap pm = picture(m_which, side);
+            if (mode == QIcon::Disabled) {
+                QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < img.height(); ++y)
+                    for (int x = 0; x < img.width(); ++x) {
+                        const QRgb c = img.pixel(x, y);
+                        const int g = qGray(c);
+                        img.setPixel(x, y, qRgba(g, g, g, qAlpha(c) / 2));
+                    }
+                pm = QPixmap::fromImage(img);
+            }
+            m_cache.insert(key, pm);
+        }
+        return m_cache.value(key);
+    }
+    QIconEngine *clone() const override { return new PictureEngine(m_which); }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+
+private:
+    Picture m_which;
+    QHash<quint64, QPixmap> m_cache;
+};
+
+} // namespace
+
 QIcon icon(Picture which)
 {
-    QIcon ic;
-    for (int s : {16, 24, 32, 48})
-        ic.addPixmap(picture(which, s));
-    return ic;
+    return QIcon(new PictureEngine(which));
 }
 
-QIcon productIcon()
+namespace {
+
+QPixmap productPixmap(int s)
 {
-    QIcon ic;
-    for (int s : {16, 32, 48, 64}) {
+    {
         QPixmap pm = canvas(s);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
@@ -264,9 +301,35 @@ QIcon productIcon()
         p.setBrush(QColor(255, 220, 90));
         p.drawPath(moon.subtracted(bite));
         p.end();
-        ic.addPixmap(pm);
+        return pm;
     }
-    return ic;
+}
+
+class ProductEngine : public QIconEngine {
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMax(1, qMin(size.width(), size.height()));
+        if (!m_cache.contains(side))
+            m_cache.insert(side, productPixmap(side));
+        return m_cache.value(side);
+    }
+    QIconEngine *clone() const override { return new ProductEngine; }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+
+private:
+    QHash<int, QPixmap> m_cache;
+};
+
+} // namespace
+
+QIcon productIcon()
+{
+    return QIcon(new ProductEngine);
 }
 
 QPixmap welcomePicture(QSize size)

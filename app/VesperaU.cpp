@@ -43,10 +43,9 @@ using vespera::ui::setTag;
 
 QGroupBox *groupBox(QWidget *parent, const QString &name, const QString &title, QRect geometry)
 {
-    auto *box = new QGroupBox(title, parent);
+    auto *box = new vespera::ui::FlatGroupBox(title, parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
-    vespera::ui::styleFlatGroupBox(box);
     return box;
 }
 
@@ -72,9 +71,10 @@ QLabel *label(QWidget *parent, const QString &text, QRect geometry, bool wrap = 
 } // namespace
 
 TVespera::TVespera(vespera::Application &app, QWidget *parent)
-    : QMainWindow(parent), RegSecurity(), m_app(app),
+    : QMainWindow(parent),
       shellOpen([](const QString &address) { return vespera::shell::shellOpen(address); }),
-      languageChoice([] { return -1; })
+      languageChoice([] { return -1; }),
+      m_app(app)
 {
     setObjectName(QStringLiteral("Vespera"));
     setWindowTitle(tr("Vespera!"));
@@ -286,10 +286,9 @@ QString TVespera::welcomeHtml()
 
 void TVespera::createWelcomePage(QWidget *page)
 {
-    auto *panel = new QFrame(page);
+    auto *panel = new vespera::ui::FlatPanel(page);
     panel->setObjectName(QStringLiteral("WelcomePanel"));
     panel->setGeometry(8, 15, 641, 346);
-    vespera::ui::styleFlatPanel(panel);
 
     auto *heading = new vespera::ui::ShadowLabel(tr("Welcome !!"), panel);
     heading->setObjectName(QStringLiteral("WelcomeHeading"));
@@ -366,10 +365,9 @@ void TVespera::createShutDownPage(QWidget *page)
 {
     auto *users = groupBox(page, QStringLiteral("FlatGroupBox4"), tr("User List"), QRect(8, 9, 257, 352));
     ShutDownUserList = accountList(users, QStringLiteral("ShutDownUserList"), tr("User List"));
-    auto *panel = new QFrame(users);
+    auto *panel = new vespera::ui::FlatPanel(users);
     panel->setObjectName(QStringLiteral("LogoffPanel"));
     panel->setGeometry(16, 295, 225, 44);
-    vespera::ui::styleFlatPanel(panel);
     QPalette teal = panel->palette();
     teal.setColor(QPalette::WindowText, QColor(0, 128, 128));
     auto *caption = label(panel, tr("Log off time for user:"), QRect(8, 6, 209, 15));

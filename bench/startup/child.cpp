@@ -1,4 +1,5 @@
-// One measured start: "empty" shows a bare fixed-size window, "vespera" runs
+// One measured start: "empty" shows a bare fixed-size window, "label" the
+// same with one line of text, "vespera" runs
 // the program's real start-up. At the first paint of the window it prints
 // "painted <peak resident KiB>" and quits.
 
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 
 #include <cstdio>
@@ -38,10 +40,16 @@ private:
 int main(int argc, char *argv[])
 {
     FirstPaint watcher;
-    if (argc > 1 && std::strcmp(argv[1], "empty") == 0) {
+    const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
+    const bool label = argc > 1 && std::strcmp(argv[1], "label") == 0;
+    if (empty || label) {
         QApplication app(argc, argv);
         QWidget w;
         w.setFixedSize(794, 460);
+        // "label": the same window with one line of text, which is what
+        // loads the font database.
+        if (label)
+            (new QLabel(QStringLiteral("Vespera!"), &w))->move(10, 10);
         w.installEventFilter(&watcher);
         w.show();
         return QApplication::exec();

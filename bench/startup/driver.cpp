@@ -73,23 +73,29 @@ int main(int argc, char *argv[])
 
     // One warm-up of each, so both start from the same file cache.
     runOnce(QStringLiteral("empty"), env);
+    runOnce(QStringLiteral("label"), env);
     runOnce(QStringLiteral("vespera"), env);
 
-    std::vector<double> emptyMs, vesperaMs;
-    std::vector<long> emptyKib, vesperaKib;
+    std::vector<double> emptyMs, labelMs, vesperaMs;
+    std::vector<long> emptyKib, labelKib, vesperaKib;
     for (int i = 0; i < runs; ++i) {
         const Sample e = runOnce(QStringLiteral("empty"), env);
+        const Sample l = runOnce(QStringLiteral("label"), env);
         const Sample v = runOnce(QStringLiteral("vespera"), env);
         emptyMs.push_back(e.ms);
         emptyKib.push_back(e.kib);
+        labelMs.push_back(l.ms);
+        labelKib.push_back(l.kib);
         vesperaMs.push_back(v.ms);
         vesperaKib.push_back(v.kib);
     }
-    const double em = median(emptyMs), vm = median(vesperaMs);
-    const long ek = median(emptyKib), vk = median(vesperaKib);
+    const double em = median(emptyMs), lm = median(labelMs), vm = median(vesperaMs);
+    const long ek = median(emptyKib), lk = median(labelKib), vk = median(vesperaKib);
     std::printf("runs: %d (alternating)\n", runs);
-    std::printf("empty window : first paint %.1f ms, peak RSS %ld KiB\n", em, ek);
-    std::printf("Vespera.exe  : first paint %.1f ms, peak RSS %ld KiB\n", vm, vk);
-    std::printf("ratio        : time %.2fx, memory %.2fx\n", vm / em, double(vk) / double(ek));
+    std::printf("empty window      : first paint %.1f ms, peak RSS %ld KiB\n", em, ek);
+    std::printf("window + one label: first paint %.1f ms, peak RSS %ld KiB\n", lm, lk);
+    std::printf("Vespera.exe       : first paint %.1f ms, peak RSS %ld KiB\n", vm, vk);
+    std::printf("ratio to empty    : time %.2fx, memory %.2fx\n", vm / em, double(vk) / double(ek));
+    std::printf("ratio to label    : time %.2fx, memory %.2fx\n", vm / lm, double(vk) / double(lk));
     return 0;
 }

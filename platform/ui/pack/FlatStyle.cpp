@@ -1,23 +1,41 @@
 #include "platform/ui/pack/FlatStyle.h"
 
-#include <QFrame>
-#include <QGroupBox>
+#include <QPainter>
 
 namespace vespera::ui {
 
-void styleFlatGroupBox(QGroupBox *box, const QColor &border)
+FlatGroupBox::FlatGroupBox(const QString &title, QWidget *parent, const QColor &border)
+    : QGroupBox(title, parent), m_border(border)
 {
-    box->setFlat(true);
-    box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid %1; margin-top: 7px; }"
-                                      "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }")
-                           .arg(border.name()));
+    setFlat(true);
 }
 
-void styleFlatPanel(QFrame *panel, const QColor &border)
+void FlatGroupBox::paintEvent(QPaintEvent *)
 {
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setObjectName(panel->objectName().isEmpty() ? QStringLiteral("flatPanel") : panel->objectName());
-    panel->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; }").arg(panel->objectName(), border.name()));
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const int top = fm.height() / 2;
+    p.setPen(m_border);
+    p.drawRect(QRect(0, top, width() - 1, height() - top - 1));
+    const QString caption = title();
+    if (caption.isEmpty())
+        return;
+    const QRect textRect(8, 0, fm.horizontalAdvance(caption) + 4, fm.height());
+    p.fillRect(textRect, palette().color(backgroundRole()));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(textRect, Qt::AlignCenter, caption);
+}
+
+FlatPanel::FlatPanel(QWidget *parent, const QColor &border) : QFrame(parent), m_border(border)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+void FlatPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(m_border);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 QColor colorFromNumber(int number)

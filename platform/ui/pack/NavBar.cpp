@@ -1,10 +1,66 @@
 #include "platform/ui/pack/NavBar.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vespera::ui {
+
+namespace {
+
+// A group's header: a flat grey bar with its caption.
+class NavHeader : public QPushButton {
+public:
+    NavHeader(const QString &caption, QWidget *parent) : QPushButton(caption, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.fillRect(r, isDown() ? QColor(192, 188, 180) : QColor(212, 208, 200));
+        p.setPen(QColor(128, 128, 128));
+        p.drawRect(r);
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+        if (hasFocus()) {
+            QPen pen(Qt::black, 1, Qt::DotLine);
+            p.setPen(pen);
+            p.drawRect(r.adjusted(2, 2, -2, -2));
+        }
+    }
+};
+
+// A large button of the bar: picture above a white caption, framed while the
+// pointer is on it or it has the focus.
+class NavButton : public QToolButton {
+public:
+    explicit NavButton(QWidget *parent) : QToolButton(parent) { setAttribute(Qt::WA_Hover); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        if (isDown()) {
+            p.setPen(QColor(64, 64, 64));
+            p.drawRect(r);
+        } else if (underMouse() || hasFocus()) {
+            p.setPen(Qt::white);
+            p.drawRect(r);
+        }
+        const int shift = isDown() ? 1 : 0;
+        const QSize is = iconSize();
+        const QRect iconRect((width() - is.width()) / 2 + shift, 4 + shift, is.width(), is.height());
+        icon().paint(&p, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        p.setPen(isEnabled() ? QColor(Qt::white) : QColor(200, 200, 200));
+        p.drawText(QRect(0 + shift, iconRect.bottom() + 2 + shift, width(), height() - iconRect.bottom() - 4),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text());
+    }
+};
+
+} // namespace
 
 NavBar::NavBar(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
@@ -19,11 +75,8 @@ NavBar::NavBar(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this
 
 int NavBar::addGroup(const QString &caption)
 {
-    auto *header = new QPushButton(caption, this);
+    auto *header = new NavHeader(caption, this);
     header->setFixedHeight(20);
-    header->setFlat(false);
-    header->setStyleSheet(QStringLiteral("QPushButton { background: #d4d0c8; border: 1px solid #808080; }"
-                                         "QPushButton:focus { border: 1px dotted black; }"));
     header->setAccessibleName(caption);
     auto *page = new QWidget(this);
     auto *buttons = new QVBoxLayout(page);
@@ -42,7 +95,7 @@ int NavBar::addGroup(const QString &caption)
 QToolButton *NavBar::addButton(int group, const QString &objectName, const QString &caption, const QIcon &icon)
 {
     Group &g = m_groups[group];
-    auto *b = new QToolButton(g.page);
+    auto *b = new NavButton(g.page);
     b->setObjectName(objectName);
     b->setText(caption);
     b->setIcon(icon);
@@ -52,9 +105,6 @@ QToolButton *NavBar::addButton(int group, const QString &objectName, const QStri
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::StrongFocus);
     b->setAccessibleName(caption);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: 1px solid transparent; }"
-                                    "QToolButton:hover, QToolButton:focus { border: 1px solid white; }"
-                                    "QToolButton:pressed { border: 1px inset white; }"));
     g.buttons->addWidget(b, 0, Qt::AlignHCenter);
     return b;
 }

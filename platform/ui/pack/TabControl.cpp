@@ -6,17 +6,53 @@
 
 namespace vespera::ui {
 
-TabControl::TabControl(QWidget *parent) : QWidget(parent), m_bar(new QTabBar(this))
+namespace {
+
+// Flat, tight tabs, so that all seven days fit in one row.
+class FlatTabBar : public QTabBar {
+public:
+    explicit FlatTabBar(QWidget *parent) : QTabBar(parent) {}
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        const QFontMetrics fm(font());
+        return {fm.horizontalAdvance(tabText(index)) + 14, fm.height() + 8};
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QColor border(8, 36, 107);
+        for (int i = 0; i < count(); ++i) {
+            QRect r = tabRect(i).adjusted(0, 0, -2, 0);
+            const bool selected = i == currentIndex();
+            if (!selected)
+                r.adjust(0, 2, 0, 0);
+            p.fillRect(r, selected ? QColor(Qt::white) : QColor(238, 241, 248));
+            p.setPen(border);
+            p.drawLine(r.topLeft(), r.topRight());
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.drawLine(r.topRight(), r.bottomRight());
+            p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+            p.drawText(r, Qt::AlignCenter, tabText(i));
+            if (selected && hasFocus()) {
+                p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+                p.drawRect(r.adjusted(3, 3, -3, -3));
+            }
+        }
+    }
+};
+
+} // namespace
+
+TabControl::TabControl(QWidget *parent) : QWidget(parent), m_bar(new FlatTabBar(this))
 {
     m_bar->setDrawBase(false);
     m_bar->setExpanding(false);
     m_bar->setFocusPolicy(Qt::StrongFocus);
     m_bar->setUsesScrollButtons(false);
     // Flat, tight tabs: all seven days fit in one row.
-    m_bar->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 7px; border: 1px solid #08246b; border-bottom: none;"
-                                        " background: #eef1f8; margin-right: 1px; }"
-                                        "QTabBar::tab:selected { background: white; }"
-                                        "QTabBar::tab:focus { text-decoration: underline; }"));
     m_bar->move(0, 0);
     connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_silent)
