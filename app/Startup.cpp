@@ -15,6 +15,8 @@ int runProgram(int &argc, char **argv, const StartupHooks &hooks)
 
     // 2. The application object and its title.
     Application app;
+    if (hooks.applicationCreated)
+        hooks.applicationCreated(app);
     try {
         app.setTitle(QStringLiteral("Qx Vespera!"));
         // 3. The main window; its creation handler fills the account lists.

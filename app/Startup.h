@@ -8,7 +8,11 @@ class QWidget;
 
 namespace vespera {
 
+class Application;
+
 struct StartupHooks {
+    // Called once the application object exists (tests answer its boxes).
+    std::function<void(Application &app)> applicationCreated;
     // Called once the main window exists, before the message loop runs.
     std::function<void(QWidget *mainWindow)> mainWindowCreated;
 };

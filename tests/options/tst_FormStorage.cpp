@@ -10,6 +10,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "logoff/Enforcement.h"
 #include "options/FormStorage.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Tag.h"
@@ -147,6 +148,7 @@ class TestFormStorage : public QObject {
 private slots:
     void init() { m_env.emplace(); }
     void cleanup() { m_env.reset(); }
+    void machineValueNamesAreTheServicesNames();
 
     void firstRunOnCleanRoot();
     void machineRestoreOnlyOpensMachineKey();
@@ -626,6 +628,13 @@ void TestFormStorage::machineSaveRefusedForNonAdmin()
     } else {
         QVERIFY(!keyExists(reg::Root::LocalMachine, BaseKey));
     }
+}
+
+// The enforcement service reads these two values by name.
+void TestFormStorage::machineValueNamesAreTheServicesNames()
+{
+    QCOMPARE(TFormStorage::valueName(QStringLiteral("LogoffText.Text")), vespera::logoff::LogoffTextValue);
+    QCOMPARE(TFormStorage::valueName(QStringLiteral("LogOffBehav.ItemIndex")), vespera::logoff::LogOffBehavValue);
 }
 
 void TestFormStorage::preventResizeKeepsSize()
