@@ -347,8 +347,11 @@ void TVespera::createLogonPage(QWidget *page)
         connect(box, &QCheckBox::clicked, this, [this, box] { handle([this, box] { CkbHour0MouseUp(box); }); });
     }
     connect(HourTabControl, &vespera::ui::TabControl::tabChanged, this, [this] { handle([this] { UserListClick(); }); });
+    // A click reloads the hours, also on the account already selected (after
+    // Set All it shows the stored hours again); the keyboard moves the row.
+    connect(UserList, &QListWidget::itemClicked, this, [this] { handle([this] { UserListClick(); }); });
     connect(UserList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && !m_loading)
+        if (row >= 0 && !m_loading && QApplication::mouseButtons() == Qt::NoButton)
             handle([this] { UserListClick(); });
     });
 

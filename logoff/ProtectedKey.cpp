@@ -29,16 +29,14 @@ int strToInt(const QString &text)
 
 QByteArray paramsXorKey()
 {
-    try {
-        TRegistry reg(reg::KEY_READ);
-        reg.SetRootKey(MachineSettingsRoot);
-        if (reg.OpenKeyReadOnly(MachineSettingsKeyPath)) {
-            const QByteArray key = reg.ReadString(ParamsXorKeyValue).toUtf8();
-            if (!key.isEmpty())
-                return key;
-        }
-    } catch (const Exception &) {
-        // A value of another type is no usable key: keep the default.
+    // Only a missing setting means the default. A value that cannot be read
+    // raises: encoding with the wrong key would hand the service garbage.
+    TRegistry reg(reg::KEY_READ);
+    reg.SetRootKey(MachineSettingsRoot);
+    if (reg.OpenKeyReadOnly(MachineSettingsKeyPath)) {
+        const QByteArray key = reg.ReadString(ParamsXorKeyValue).toUtf8();
+        if (!key.isEmpty())
+            return key;
     }
     return DefaultParamsXorKey;
 }

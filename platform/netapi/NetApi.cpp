@@ -101,12 +101,15 @@ QList<reg::Ace> samDacl()
 
 void ensureSamKey()
 {
-    bool created = false;
-    reg::RegKey sam = reg::RegKey::create(reg::Root::LocalMachine, SamPath, reg::KEY_ALL_ACCESS, &created);
-    if (created) {
+    reg::RegKey sam = reg::RegKey::create(reg::Root::LocalMachine, SamPath, reg::KEY_ALL_ACCESS);
+    // Checked on every write, not only when the key is new: a process killed
+    // between creating the key and protecting it must not leave the grids
+    // readable by everyone.
+    const reg::SecurityDescriptor sd = sam.security();
+    if (sd.owner != ident::AdministratorsSid)
         sam.setOwner(ident::AdministratorsSid);
+    if (sd.dacl != samDacl())
         sam.setDacl(samDacl());
-    }
 }
 
 std::optional<std::uint32_t> parseUid(const QString &text)
@@ -281,9 +284,11 @@ NET_API_STATUS NetUserSetInfo(const QString &serverName, const QString &userName
         ensureSamKey();
         reg::RegKey key = reg::RegKey::create(reg::Root::LocalMachine, accountKeyPath(account->uid),
                                               reg::KEY_ALL_ACCESS);
+        // The grid first, then the name that makes it count: a write cut
+        // short between the two never hands an old grid to a reused uid.
+        key.setValue(LogonHoursValue, reg::Value{reg::REG_BINARY, info.usri1020_logon_hours});
         // REG_SZ as the registry object writes it: UTF-8 with its terminating zero.
         key.setValue(NameValue, reg::Value{reg::REG_SZ, account->name.toUtf8() + QByteArray(1, 0)});
-        key.setValue(LogonHoursValue, reg::Value{reg::REG_BINARY, info.usri1020_logon_hours});
         return NERR_Success;
     });
 }

@@ -30,18 +30,21 @@ bool TDayHours::GetItem(int hour) const
 void TDayHours::SetItem(int hour, bool allowed)
 {
     checkHour(hour);
+    m_owner.requireKnownGrid();
     m_owner.setBit(m_day, hour, allowed);
     m_owner.SaveLogonHours();
 }
 
 void TDayHours::SetAll()
 {
+    m_owner.requireKnownGrid();
     m_owner.setDay(m_day, true);
     m_owner.SaveLogonHours();
 }
 
 void TDayHours::Clear()
 {
+    m_owner.requireKnownGrid();
     m_owner.setDay(m_day, false);
     m_owner.SaveLogonHours();
 }
@@ -86,12 +89,20 @@ void TLogonHours::SetAll()
 {
     m_bits.fill(0xFF);
     SaveLogonHours();
+    m_known = true;
 }
 
 void TLogonHours::Clear()
 {
     m_bits.fill(0x00);
     SaveLogonHours();
+    m_known = true;
+}
+
+void TLogonHours::requireKnownGrid() const
+{
+    if (!m_known)
+        throw ENTException(m_readError != 0 ? m_readError : int(netapi::ERROR_INVALID_DATA));
 }
 
 void TLogonHours::SaveLogonHours()
@@ -112,11 +123,15 @@ void TLogonHours::assign(const QByteArray &grid)
 {
     for (int i = 0; i < Size; ++i)
         m_bits[std::size_t(i)] = std::uint8_t(grid[i]);
+    m_known = true;
+    m_readError = 0;
 }
 
 void TLogonHours::reset()
 {
     m_bits.fill(0x00);
+    m_known = false;
+    m_readError = 0;
 }
 
 // --- TUserInfo ---
@@ -127,6 +142,8 @@ TLogonHours &TUserInfo::LogonHours()
     const auto rc = netapi::NetUserGetInfo(m_owner.MachineName(), m_owner.UserName(), 11, info);
     if (rc == netapi::NERR_Success && info.usri11_logon_hours.size() == TLogonHours::Size)
         m_logonHours.assign(info.usri11_logon_hours);
+    else
+        m_logonHours.m_readError = rc != netapi::NERR_Success ? int(rc) : int(netapi::ERROR_INVALID_DATA);
     return m_logonHours;
 }
 

@@ -73,6 +73,13 @@ private:
     void setDay(int day, bool on);
     void assign(const QByteArray &grid);
     void reset();
+    // A change of some bits stores all 21 bytes, so it needs the stored grid
+    // to have been read for this account: otherwise it would write zeros (or
+    // another account's bits) over every other hour.
+    void requireKnownGrid() const;
+
+    bool m_known = false; // the bits are the account's stored grid
+    int m_readError = 0;  // why the last read failed
 
     TUserInfo &m_owner;
     std::array<std::uint8_t, Size> m_bits{};

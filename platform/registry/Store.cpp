@@ -28,8 +28,10 @@ namespace {
 // full syncs makes each commit atomic and durable, keeps readers that cannot
 // write the folder working, and commits the public and the private file
 // together (ATTACH with a rollback journal is atomic across files).
-const char *const Pragmas = "PRAGMA main.journal_mode=TRUNCATE;PRAGMA main.synchronous=FULL;";
-const char *const PrivPragmas = "PRAGMA priv.journal_mode=TRUNCATE;PRAGMA priv.synchronous=FULL;";
+// secure_delete: a value moved to the private file, or deleted, must not stay
+// readable in the public file's free pages.
+const char *const Pragmas = "PRAGMA main.journal_mode=TRUNCATE;PRAGMA main.synchronous=FULL;PRAGMA main.secure_delete=ON;";
+const char *const PrivPragmas = "PRAGMA priv.journal_mode=TRUNCATE;PRAGMA priv.synchronous=FULL;PRAGMA priv.secure_delete=ON;";
 constexpr int BusyTimeoutMs = 10000;
 
 const char *const Schema =

@@ -245,6 +245,15 @@ void TestLogonPage::setAllIsNotStored()
     for (QCheckBox *box : w.CkbHour)
         QVERIFY(!box->isChecked());
     QCOMPARE(storedGrid(QStringLiteral("alice")), QByteArray(21, char(0xFF)));
+
+    // Clicking the account already selected shows its stored hours again.
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.BtnLogonHeader->click();
+    const QRect item = w.UserList->visualItemRect(w.UserList->item(0));
+    QTest::mouseClick(w.UserList->viewport(), Qt::LeftButton, {}, item.center());
+    QCOMPARE(w.UserList->currentRow(), 0);
+    for (QCheckBox *box : w.CkbHour)
+        QVERIFY(box->isChecked());
 }
 
 // The other account's side: runs in a process of its own (Qt's windows do

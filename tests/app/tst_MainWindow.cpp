@@ -296,10 +296,10 @@ void TestMainWindow::clockTextAndRedraw()
     QDateTime now(QDate(2026, 12, 15), QTime(17, 5, 9, 100));
     clock->setClock([&] { return now; });
     clock->tick();
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    QCOMPARE(clock->text(), QStringLiteral("  ") + us.toString(now.date(), QLocale::LongFormat) + QStringLiteral(", ")
-                                + us.toString(now.time(), QLocale::LongFormat));
-    QVERIFY(clock->text().startsWith(QStringLiteral("  Tuesday, December 15, 2026, 5:05:09")));
+    QCOMPARE(clock->text(), QStringLiteral("  Tuesday, December 15, 2026, 5:05:09 PM"));
+    // The long time without the zone's name, whatever the locale puts where.
+    QCOMPARE(ui::ClockPanel::longTimeFormat(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("HH:mm:ss"));
+    QCOMPARE(ui::ClockPanel::longTimeFormat(QLocale(QLocale::Chinese, QLocale::China)), QStringLiteral("HH:mm:ss"));
     const int changes = clock->textChanges();
     now = now.addMSecs(500); // same second: same text, no redraw
     clock->tick();

@@ -23,6 +23,8 @@ public:
     // Reads the clock and updates the text if it changed. The timer calls it.
     void tick();
     [[nodiscard]] QString textFor(const QDateTime &when) const;
+    // The locale's long time format without the time zone's name.
+    [[nodiscard]] static QString longTimeFormat(const QLocale &locale);
     [[nodiscard]] int textChanges() const { return m_changes; }
     [[nodiscard]] QTimer &timer() { return m_timer; }
 

@@ -1,6 +1,9 @@
 #include "platform/core/Errors.h"
 #include "platform/netapi/NetApi.h"
 #include "platform/netapi/TNTUserMan.h"
+#include "platform/registry/Registry.h"
+
+#include <functional>
 #include "tests/support/TestEnv.h"
 
 #include <QtTest>
@@ -300,6 +303,46 @@ private slots:
         });
         QCOMPARE(rc, 0);
         QCOMPARE(storedGrid(QStringLiteral("alice")), grid(0x55));
+    }
+
+    // A grid that could not be read is never written back with one hour
+    // changed: that would store zeros over every other hour of the week.
+    void changeWithoutAReadableGridIsRefused()
+    {
+        if (!vespera::test::isRoot())
+            QSKIP("writing logon hours needs an administrator (root)");
+        TestEnv env;
+        store(QStringLiteral("alice"), grid(0x55));
+        store(QStringLiteral("bob"), grid(char(0xFF)));
+        {
+            using namespace vespera::reg;
+            RegKey key = RegKey::open(Root::LocalMachine, vespera::netapi::accountKeyPath(1000), KEY_ALL_ACCESS);
+            key.setValue(QStringLiteral("LogonHours"), Value{REG_BINARY, QByteArray(20, 0x55)});
+        }
+        TNTUserMan man;
+        man.SetUserName(QStringLiteral("bob"));
+        QCOMPARE(man.UserInfo().LogonHours().bytes(), grid(char(0xFF)));
+        man.SetUserName(QStringLiteral("alice"));
+        auto &hours = man.UserInfo().LogonHours(); // fails: the stored grid is malformed
+        for (const auto &change : std::initializer_list<std::function<void()>>{
+                 [&] { hours.Mon().SetItem(3, true); }, [&] { hours.Tues().SetAll(); }, [&] { hours.Wed().Clear(); }}) {
+            try {
+                change();
+                QFAIL("no exception");
+            } catch (const ENTException &e) {
+                QCOMPARE(e.code(), 13);
+            }
+        }
+        {
+            using namespace vespera::reg;
+            RegKey key = RegKey::open(Root::LocalMachine, vespera::netapi::accountKeyPath(1000), KEY_READ);
+            QCOMPARE(key.value(QStringLiteral("LogonHours"))->data, QByteArray(20, 0x55));
+        }
+        // Replacing the whole week needs no earlier read.
+        hours.Clear();
+        QCOMPARE(storedGrid(QStringLiteral("alice")), grid(0));
+        hours.Mon().SetItem(3, true);
+        QVERIFY(storedGrid(QStringLiteral("alice")) != grid(0));
     }
 };
 
