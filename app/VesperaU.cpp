@@ -262,6 +262,9 @@ void TVespera::createMenu()
     for (QAction *a : {LogOn1, LogOff1, Options1, Exit1, Help2, VesperaWebsite1, About1})
         addAction(a);
 
+    // The menu's page items do what the bar's page buttons do.
+    connect(LogOn1, &QAction::triggered, this, [this] { handle([this] { BtnLogonHeaderClick(); }); });
+    connect(LogOff1, &QAction::triggered, this, [this] { handle([this] { BtnLogoffHeaderClick(); }); });
     connect(Options1, &QAction::triggered, this, [this] { handle([this] { Options1Click(); }); });
     connect(Exit1, &QAction::triggered, this, [this] { handle([this] { Exit1Click(); }); });
     connect(VesperaWebsite1, &QAction::triggered, this, [this] { handle([this] { VesperaWebsite1Click(); }); });

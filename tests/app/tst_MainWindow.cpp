@@ -141,6 +141,14 @@ void TestMainWindow::navigationSwitchesPagesOnly()
     QVERIFY(!w.CkbHour[3]->isChecked());
     w.BtnStart->click();
     QCOMPARE(w.Notebook->currentIndex(), 0);
+    // The menu's page items and their shortcuts switch pages too.
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(w.Notebook->currentIndex(), 2);
+    w.LogOn1->trigger();
+    QCOMPARE(w.Notebook->currentIndex(), 1);
+    w.BtnStart->click();
     // The Help group opens under its header and offers Web and About.
     w.NavBar->header(1)->click();
     QCOMPARE(w.NavBar->openGroupIndex(), 1);
