@@ -223,12 +223,18 @@ NET_API_STATUS NetUserEnum(const QString &serverName, std::uint32_t level, std::
     });
 }
 
-NET_API_STATUS NetUserGetInfo(const QString &serverName, const QString &userName, std::uint32_t level,
-                              UserInfo11 &info)
+namespace {
+
+// The checks that every per-account call makes, in the order the caller
+// sees them: server, level, rights (first, so that other accounts cannot
+// probe for names), then the account. fn gets the account.
+template <typename Fn>
+NET_API_STATUS withAccount(const QString &serverName, std::uint32_t level, std::uint32_t wantedLevel,
+                           const QString &userName, Fn &&fn)
 {
     if (!isLocalServer(serverName))
         return NERR_InvalidComputer;
-    if (level != 11)
+    if (level != wantedLevel)
         return ERROR_INVALID_LEVEL;
     return guarded([&]() -> NET_API_STATUS {
         if (!ident::currentToken().isAdmin)
@@ -236,10 +242,19 @@ NET_API_STATUS NetUserGetInfo(const QString &serverName, const QString &userName
         const auto account = findAccount(userName);
         if (!account)
             return NERR_UserNotFound;
+        return fn(*account);
+    });
+}
 
+} // namespace
+
+NET_API_STATUS NetUserGetInfo(const QString &serverName, const QString &userName, std::uint32_t level,
+                              UserInfo11 &info)
+{
+    return withAccount(serverName, level, 11, userName, [&](const LocalAccount &account) -> NET_API_STATUS {
         QByteArray hours = allHoursAllowed();
         reg::RegKey key;
-        const int rc = reg::RegKey::tryOpen(reg::Root::LocalMachine, accountKeyPath(account->uid),
+        const int rc = reg::RegKey::tryOpen(reg::Root::LocalMachine, accountKeyPath(account.uid),
                                             reg::KEY_READ, key);
         if (rc == 0) {
             const auto name = key.value(NameValue);
@@ -247,7 +262,7 @@ NET_API_STATUS NetUserGetInfo(const QString &serverName, const QString &userName
             // A grid left by a deleted account whose uid was given again
             // does not bind the new one.
             const bool sameAccount = name && name->type == reg::REG_SZ
-                && QString::fromUtf8(name->data).remove(QChar(0)) == account->name;
+                && QString::fromUtf8(name->data).remove(QChar(0)) == account.name;
             if (stored && sameAccount) {
                 if (stored->type != reg::REG_BINARY || stored->data.size() != LogonHoursSize)
                     return ERROR_INVALID_DATA;
@@ -256,7 +271,7 @@ NET_API_STATUS NetUserGetInfo(const QString &serverName, const QString &userName
         } else if (rc != 2) {
             return NET_API_STATUS(rc);
         }
-        info.usri11_name = account->name;
+        info.usri11_name = account.name;
         info.usri11_units_per_week = UNITS_PER_WEEK;
         info.usri11_logon_hours = hours;
         return NERR_Success;
@@ -266,29 +281,19 @@ NET_API_STATUS NetUserGetInfo(const QString &serverName, const QString &userName
 NET_API_STATUS NetUserSetInfo(const QString &serverName, const QString &userName, std::uint32_t level,
                               const UserInfo1020 &info)
 {
-    if (!isLocalServer(serverName))
-        return NERR_InvalidComputer;
-    if (level != 1020)
-        return ERROR_INVALID_LEVEL;
-    return guarded([&]() -> NET_API_STATUS {
-        // Rights first, so that other accounts cannot probe for names.
-        if (!ident::currentToken().isAdmin)
-            return ERROR_ACCESS_DENIED;
-        const auto account = findAccount(userName);
-        if (!account)
-            return NERR_UserNotFound;
+    return withAccount(serverName, level, 1020, userName, [&](const LocalAccount &account) -> NET_API_STATUS {
         if (info.usri1020_units_per_week != UNITS_PER_WEEK
             || info.usri1020_logon_hours.size() != LogonHoursSize)
             return ERROR_INVALID_PARAMETER;
 
         ensureSamKey();
-        reg::RegKey key = reg::RegKey::create(reg::Root::LocalMachine, accountKeyPath(account->uid),
+        reg::RegKey key = reg::RegKey::create(reg::Root::LocalMachine, accountKeyPath(account.uid),
                                               reg::KEY_ALL_ACCESS);
         // The grid first, then the name that makes it count: a write cut
         // short between the two never hands an old grid to a reused uid.
         key.setValue(LogonHoursValue, reg::Value{reg::REG_BINARY, info.usri1020_logon_hours});
         // REG_SZ as the registry object writes it: UTF-8 with its terminating zero.
-        key.setValue(NameValue, reg::Value{reg::REG_SZ, account->name.toUtf8() + QByteArray(1, 0)});
+        key.setValue(NameValue, reg::Value{reg::REG_SZ, account.name.toUtf8() + QByteArray(1, 0)});
         return NERR_Success;
     });
 }

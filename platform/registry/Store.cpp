@@ -34,6 +34,17 @@ const char *const Pragmas = "PRAGMA main.journal_mode=TRUNCATE;PRAGMA main.synch
 const char *const PrivPragmas = "PRAGMA priv.journal_mode=TRUNCATE;PRAGMA priv.synchronous=FULL;PRAGMA priv.secure_delete=ON;";
 constexpr int BusyTimeoutMs = 10000;
 
+// One table of values, in the public file (main) or the private one (priv).
+#define VALUES_TABLE(schema)                                                                                   \
+    "CREATE TABLE IF NOT EXISTS " schema ".vals("                                                              \
+    " id INTEGER PRIMARY KEY,"                                                                                 \
+    " key INTEGER NOT NULL,"                                                                                   \
+    " name TEXT NOT NULL,"                                                                                     \
+    " lname TEXT NOT NULL,"                                                                                    \
+    " type INTEGER NOT NULL,"                                                                                  \
+    " data BLOB NOT NULL,"                                                                                     \
+    " UNIQUE(key, lname));"
+
 const char *const Schema =
     "CREATE TABLE IF NOT EXISTS main.keys("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -47,24 +58,12 @@ const char *const Schema =
     " dacl TEXT NOT NULL,"
     " private INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS main.keys_parent ON keys(parent, lname);"
-    "CREATE TABLE IF NOT EXISTS main.vals("
-    " id INTEGER PRIMARY KEY,"
-    " key INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " lname TEXT NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " data BLOB NOT NULL,"
-    " UNIQUE(key, lname));";
+    VALUES_TABLE("main");
 
-const char *const PrivSchema =
-    "CREATE TABLE IF NOT EXISTS priv.vals("
-    " id INTEGER PRIMARY KEY,"
-    " key INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " lname TEXT NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " data BLOB NOT NULL,"
-    " UNIQUE(key, lname));";
+// The private file holds values of protected keys in a table of the same shape.
+const char *const PrivSchema = VALUES_TABLE("priv");
+
+#undef VALUES_TABLE
 
 int codeFor(int rc)
 {

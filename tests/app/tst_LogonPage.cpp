@@ -7,6 +7,7 @@
 #include "platform/ui/Tag.h"
 #include "platform/ui/pack/TabControl.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/Zone.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -21,29 +22,9 @@
 
 using namespace vespera;
 using vespera::test::AppFixture;
+using vespera::test::ZoneGuard;
 
 namespace {
-
-// The zone for the duration of a test.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const QByteArray &zone) : m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_old.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_old);
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-};
 
 QByteArray storedGrid(const QString &account)
 {

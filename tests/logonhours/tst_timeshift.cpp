@@ -2,22 +2,9 @@
 
 #include <QtTest>
 
-#include <cstdlib>
-#include <ctime>
+#include "tests/support/Zone.h"
 
-namespace {
-
-std::time_t utcInstant(int year, int month, int day)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = 12;
-    return timegm(&t);
-}
-
-} // namespace
+using vespera::test::utcNoon;
 
 class TstTimeShift : public QObject {
     Q_OBJECT
@@ -62,15 +49,9 @@ private slots:
         QFETCH(int, shift);
         QVERIFY2(QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)),
                  "the tzdata package is needed");
-        const QByteArray oldTz = qgetenv("TZ");
-        qputenv("TZ", zone);
-        const int winter = vespera::timeZoneShift(utcInstant(2024, 1, 10));
-        const int summer = vespera::timeZoneShift(utcInstant(2024, 7, 10));
-        if (oldTz.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", oldTz);
-        tzset();
+        const vespera::test::ZoneGuard zoneGuard(zone);
+        const int winter = vespera::timeZoneShift(utcNoon(2024, 1, 10));
+        const int summer = vespera::timeZoneShift(utcNoon(2024, 7, 10));
         QCOMPARE(winter, shift);
         QCOMPARE(summer, shift);
     }

@@ -31,6 +31,21 @@ std::optional<reg::Value> storedValue(const QString &name)
     return key.value(name);
 }
 
+// Seeds value `name` (or only the key, for a missing value) from a data row
+// and opens the key through a registry object.
+void openSeeded(TRegistry &r, const QString &name)
+{
+    QFETCH(bool, present);
+    QFETCH(std::uint32_t, type);
+    QFETCH(QByteArray, data);
+    if (present)
+        putValue(name, type, data);
+    else
+        reg::RegKey::create(reg::Root::CurrentUser, TestKey, reg::KEY_ALL_ACCESS).close();
+    r.SetRootKey(reg::Root::CurrentUser);
+    QVERIFY(r.OpenKey(TestKey, false));
+}
+
 QByteArray le(double d)
 {
     QByteArray out(8, '\0');
@@ -91,20 +106,13 @@ void TestTRegistry::readString_data()
 
 void TestTRegistry::readString()
 {
-    QFETCH(bool, present);
-    QFETCH(std::uint32_t, type);
-    QFETCH(QByteArray, data);
     QFETCH(QString, expected);
     QFETCH(QString, error);
 
-    if (present)
-        putValue(QStringLiteral("v"), type, data);
-    else
-        reg::RegKey::create(reg::Root::CurrentUser, TestKey, reg::KEY_ALL_ACCESS).close();
-
     TRegistry r;
-    r.SetRootKey(reg::Root::CurrentUser);
-    QVERIFY(r.OpenKey(TestKey, false));
+    openSeeded(r, QStringLiteral("v"));
+    if (QTest::currentTestFailed())
+        return;
     if (error.isEmpty()) {
         QCOMPARE(r.ReadString(QStringLiteral("v")), expected);
     } else {
@@ -153,20 +161,13 @@ void TestTRegistry::readFloat_data()
 
 void TestTRegistry::readFloat()
 {
-    QFETCH(bool, present);
-    QFETCH(std::uint32_t, type);
-    QFETCH(QByteArray, data);
     QFETCH(double, expected);
     QFETCH(QString, error);
 
-    if (present)
-        putValue(QStringLiteral("d"), type, data);
-    else
-        reg::RegKey::create(reg::Root::CurrentUser, TestKey, reg::KEY_ALL_ACCESS).close();
-
     TRegistry r;
-    r.SetRootKey(reg::Root::CurrentUser);
-    QVERIFY(r.OpenKey(TestKey, false));
+    openSeeded(r, QStringLiteral("d"));
+    if (QTest::currentTestFailed())
+        return;
     if (error.isEmpty()) {
         QCOMPARE(r.ReadFloat(QStringLiteral("d")), expected);
         QCOMPARE(r.ReadDateTime(QStringLiteral("d")), expected);

@@ -2,22 +2,11 @@
 
 #include <QtTest>
 
-#include <cstdlib>
-#include <ctime>
+#include "tests/support/Zone.h"
 
-namespace {
+#include <memory>
 
-std::time_t utcInstant(int year, int month, int day)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = 12;
-    return timegm(&t);
-}
-
-} // namespace
+using vespera::test::utcNoon;
 
 class TstTimeZone : public QObject {
     Q_OBJECT
@@ -27,16 +16,10 @@ private slots:
     {
         QVERIFY2(QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Dublin")),
                  "the tzdata package is needed");
-        m_oldTz = qgetenv("TZ");
+        // Every case sets TZ itself; the guard puts back the caller's.
+        m_zone = std::make_unique<vespera::test::ZoneGuard>(qgetenv("TZ"));
     }
-    void cleanup()
-    {
-        if (m_oldTz.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_oldTz);
-        tzset();
-    }
+    void cleanup() { m_zone.reset(); }
 
     void standardBias_data()
     {
@@ -59,9 +42,9 @@ private slots:
         QFETCH(QByteArray, zone);
         QFETCH(int, bias);
         qputenv("TZ", zone);
-        QCOMPARE(vespera::tz::standardBias(utcInstant(2024, 1, 15)), bias);
-        QCOMPARE(vespera::tz::standardBias(utcInstant(2024, 7, 15)), bias);
-        QCOMPARE(vespera::tz::standardBias(utcInstant(2031, 12, 31)), bias);
+        QCOMPARE(vespera::tz::standardBias(utcNoon(2024, 1, 15)), bias);
+        QCOMPARE(vespera::tz::standardBias(utcNoon(2024, 7, 15)), bias);
+        QCOMPARE(vespera::tz::standardBias(utcNoon(2031, 12, 31)), bias);
     }
 
     // A TZ set after the first call is honoured by the next one.
@@ -74,7 +57,7 @@ private slots:
     }
 
 private:
-    QByteArray m_oldTz;
+    std::unique_ptr<vespera::test::ZoneGuard> m_zone;
 };
 
 QTEST_GUILESS_MAIN(TstTimeZone)
