@@ -123,8 +123,9 @@ QWidget *NavBar::groupPage(int group) const { return m_groups.at(group).page; }
 
 void NavBar::relayout()
 {
-    while (m_layout->count() > 0)
-        m_layout->takeAt(0);
+    // The items are ours to free; the widgets they wrap stay.
+    while (QLayoutItem *item = m_layout->takeAt(0))
+        delete item;
     // Headers of groups up to the open one sit on top, the rest at the bottom.
     for (int i = 0; i < m_groups.size(); ++i) {
         const Group &g = m_groups.at(i);
