@@ -357,6 +357,10 @@ void TVespera::createLogonPage(QWidget *page)
         if (row >= 0 && !m_loading && QApplication::mouseButtons() == Qt::NoButton)
             handle([this] { UserListClick(); });
     });
+    // A press of any button, or a drag, moves the row too; such a row is
+    // loaded when the button comes up (see eventFilter), so the boxes never
+    // show one account while the list shows another.
+    UserList->viewport()->installEventFilter(this);
 
     BtnSetAll = createHoverButton(hours, QStringLiteral("BtnSetAll"), tr("Set &All"), 23, 303, false);
     BtnSetAll->setGlyph(vespera::art::picture(vespera::art::Picture::SetAll, 16));
@@ -546,6 +550,21 @@ void TVespera::BtnLGraphMouseEnter(QObject *sender)
 void TVespera::BtnLGraphMouseLeave(QObject *sender)
 {
     vespera::controls::hoverLeave(sender);
+}
+
+bool TVespera::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == UserList->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // After the release has been handled (a left click has loaded its
+        // account by then): load the row the list shows if it is not the one
+        // whose hours the boxes hold.
+        QMetaObject::invokeMethod(this, [this] {
+            const QListWidgetItem *item = UserList->currentItem();
+            if (item && item->text() != UserMan.UserName())
+                handle([this] { UserListClick(); });
+        }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TVespera::UserListClick()

@@ -140,10 +140,14 @@ TLogonHours &TUserInfo::LogonHours()
 {
     netapi::UserInfo11 info;
     const auto rc = netapi::NetUserGetInfo(m_owner.MachineName(), m_owner.UserName(), 11, info);
-    if (rc == netapi::NERR_Success && info.usri11_logon_hours.size() == TLogonHours::Size)
+    if (rc == netapi::NERR_Success && info.usri11_logon_hours.size() == TLogonHours::Size) {
         m_logonHours.assign(info.usri11_logon_hours);
-    else
+    } else {
+        // The old bits stay for whoever shows them, but they may no longer be
+        // what is stored: no partial change may be written from them.
+        m_logonHours.m_known = false;
         m_logonHours.m_readError = rc != netapi::NERR_Success ? int(rc) : int(netapi::ERROR_INVALID_DATA);
+    }
     return m_logonHours;
 }
 

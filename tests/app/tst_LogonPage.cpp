@@ -69,6 +69,8 @@ private slots:
     void hourCaptions_data();
     void hourCaptions();
     void setAllIsNotStored();
+    void rowChosenByAnyPressIsLoaded_data();
+    void rowChosenByAnyPressIsLoaded();
     void refusedStoreIsReportedAndNothingChanges();
 };
 
@@ -235,6 +237,53 @@ void TestLogonPage::setAllIsNotStored()
     QCOMPARE(w.UserList->currentRow(), 0);
     for (QCheckBox *box : w.CkbHour)
         QVERIFY(box->isChecked());
+}
+
+void TestLogonPage::rowChosenByAnyPressIsLoaded_data()
+{
+    QTest::addColumn<int>("gesture");
+    QTest::newRow("right click") << 0;
+    QTest::newRow("press, release outside the list") << 1;
+    QTest::newRow("press on alice, drag to bob") << 2;
+}
+
+// Whatever moves the list's row, the boxes then show that account and a
+// tick is stored for it, never for the account shown before.
+void TestLogonPage::rowChosenByAnyPressIsLoaded()
+{
+    QFETCH(int, gesture);
+    AppFixture f;
+    storeGrid(QStringLiteral("alice"), false);
+    TVespera &w = f.createWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.BtnLogonHeader->click();
+    QCOMPARE(w.UserList->currentRow(), 0);
+    QVERIFY(!w.CkbHour[5]->isChecked());
+
+    QWidget *view = w.UserList->viewport();
+    const QPoint alice = w.UserList->visualItemRect(w.UserList->item(0)).center();
+    const QPoint bob = w.UserList->visualItemRect(w.UserList->item(1)).center();
+    switch (gesture) {
+    case 0:
+        QTest::mouseClick(view, Qt::RightButton, {}, bob);
+        break;
+    case 1:
+        QTest::mousePress(view, Qt::LeftButton, {}, bob);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(-30, view->height() + 30));
+        break;
+    default:
+        QTest::mousePress(view, Qt::LeftButton, {}, alice);
+        QTest::mouseMove(view, bob);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, bob);
+        break;
+    }
+    QCOMPARE(w.UserList->currentRow(), 1);
+    QTRY_VERIFY(w.CkbHour[5]->isChecked()); // bob may log on at every hour
+
+    QTest::mouseClick(w.CkbHour[5], Qt::LeftButton, {}, QPoint(6, 8));
+    QCOMPARE(setBits(storedGrid(QStringLiteral("bob"))).size(), 167);
+    QCOMPARE(storedGrid(QStringLiteral("alice")), QByteArray(21, 0));
+    QVERIFY(f.boxes.isEmpty());
 }
 
 // The other account's side: runs in a process of its own (Qt's windows do

@@ -258,9 +258,8 @@ private slots:
         auto &hours = man.UserInfo().LogonHours();
         QCOMPARE(hours.bytes(), stored);
 
-        // The account disappears for a moment: reads and stores fail.
+        // The account disappears for a moment: stores and reads fail.
         env.writePasswd({{QStringLiteral("root"), 0}, {QStringLiteral("bob"), 1001}});
-        QCOMPARE(man.UserInfo().LogonHours().bytes(), stored);
         try {
             hours.Mon().SetItem(1, true);
             QFAIL("no exception");
@@ -269,6 +268,9 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("2221: The user name could not be found."));
         }
         QVERIFY(hours.Mon().GetItem(1));
+        QByteArray changed = stored;
+        changed[3] = char(0x83);
+        QCOMPARE(man.UserInfo().LogonHours().bytes(), changed);
 
         env.writePasswd(TestEnv::defaultAccounts());
         QCOMPARE(man.UserInfo().LogonHours().bytes(), stored);
@@ -314,35 +316,49 @@ private slots:
         TestEnv env;
         store(QStringLiteral("alice"), grid(0x55));
         store(QStringLiteral("bob"), grid(char(0xFF)));
-        {
-            using namespace vespera::reg;
+        using namespace vespera::reg;
+        const QByteArray malformed(20, 0x55);
+        const auto storeMalformed = [&] {
             RegKey key = RegKey::open(Root::LocalMachine, vespera::netapi::accountKeyPath(1000), KEY_ALL_ACCESS);
-            key.setValue(QStringLiteral("LogonHours"), Value{REG_BINARY, QByteArray(20, 0x55)});
-        }
-        TNTUserMan man;
-        man.SetUserName(QStringLiteral("bob"));
-        QCOMPARE(man.UserInfo().LogonHours().bytes(), grid(char(0xFF)));
-        man.SetUserName(QStringLiteral("alice"));
-        auto &hours = man.UserInfo().LogonHours(); // fails: the stored grid is malformed
-        for (const auto &change : std::initializer_list<std::function<void()>>{
-                 [&] { hours.Mon().SetItem(3, true); }, [&] { hours.Tues().SetAll(); }, [&] { hours.Wed().Clear(); }}) {
+            key.setValue(QStringLiteral("LogonHours"), Value{REG_BINARY, malformed});
+        };
+        const auto storedRaw = [] {
+            RegKey key = RegKey::open(Root::LocalMachine, vespera::netapi::accountKeyPath(1000), KEY_READ);
+            return key.value(QStringLiteral("LogonHours"))->data;
+        };
+        const auto expectRefused = [](const std::function<void()> &change) {
             try {
                 change();
                 QFAIL("no exception");
             } catch (const ENTException &e) {
                 QCOMPARE(e.code(), 13);
             }
-        }
-        {
-            using namespace vespera::reg;
-            RegKey key = RegKey::open(Root::LocalMachine, vespera::netapi::accountKeyPath(1000), KEY_READ);
-            QCOMPARE(key.value(QStringLiteral("LogonHours"))->data, QByteArray(20, 0x55));
-        }
+        };
+        storeMalformed();
+
+        TNTUserMan man;
+        man.SetUserName(QStringLiteral("bob"));
+        QCOMPARE(man.UserInfo().LogonHours().bytes(), grid(char(0xFF)));
+        man.SetUserName(QStringLiteral("alice"));
+        auto &hours = man.UserInfo().LogonHours(); // fails: the stored grid is malformed
+        expectRefused([&] { hours.Mon().SetItem(3, true); });
+        expectRefused([&] { hours.Tues().SetAll(); });
+        expectRefused([&] { hours.Wed().Clear(); });
+        QCOMPARE(storedRaw(), malformed);
+
         // Replacing the whole week needs no earlier read.
         hours.Clear();
         QCOMPARE(storedGrid(QStringLiteral("alice")), grid(0));
         hours.Mon().SetItem(3, true);
         QVERIFY(storedGrid(QStringLiteral("alice")) != grid(0));
+
+        // A read that fails after a good one keeps the old bits for display,
+        // but they are no longer the stored grid: a change of some of them is
+        // refused rather than written back over the rest of the week.
+        storeMalformed();
+        QVERIFY(man.UserInfo().LogonHours().Mon().GetItem(3));
+        expectRefused([&] { hours.Fri().SetItem(1, true); });
+        QCOMPARE(storedRaw(), malformed);
     }
 };
 
