@@ -14,7 +14,6 @@
 #include "platform/ui/pack/TabControl.h"
 #include "tests/app/AppFixture.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QPushButton>
 #include <QCheckBox>
@@ -196,17 +195,23 @@ void TestMainWindow::welcomeTextHasThreeLinks()
     AppFixture f;
     TVespera &w = f.createWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTextDocument doc;
-    doc.setDefaultFont(w.HTMLabel1->font());
-    doc.setHtml(w.HTMLabel1->text());
-    doc.setTextWidth(w.HTMLabel1->contentsRect().width());
+    // The links are the only blue the label draws (the text is black);
+    // "Log Off" is the second run of blue lines. A press on its topmost blue
+    // pixel, where the label draws it, must already follow it.
+    const QImage drawn = w.HTMLabel1->grab().toImage();
+    QList<QPoint> blue;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (const QColor c = drawn.pixelColor(x, y); c.blue() > 200 && c.red() < 120 && c.green() < 120)
+                blue << QPoint(x, y);
     QPoint linkAt;
-    for (int y = 0; y < w.HTMLabel1->height() && linkAt.isNull(); y += 2)
-        for (int x = 0; x < w.HTMLabel1->width(); x += 2)
-            if (doc.documentLayout()->anchorAt(QPointF(x, y)) == QLatin1String("logoff")) {
-                linkAt = QPoint(x, y) + w.HTMLabel1->contentsRect().topLeft();
-                break;
-            }
+    int run = 0;
+    for (qsizetype i = 0; i < blue.size() && linkAt.isNull(); ++i) {
+        if (i == 0 || blue[i].y() - blue[i - 1].y() > 4)
+            ++run;
+        if (run == 2)
+            linkAt = blue[i];
+    }
     QVERIFY(!linkAt.isNull());
     QTest::mouseClick(w.HTMLabel1, Qt::LeftButton, {}, linkAt);
     QCOMPARE(w.Notebook->currentIndex(), 2);

@@ -32,9 +32,15 @@ void HtmlLabel::setHtml(const QString &html)
 
 void HtmlLabel::mousePressEvent(QMouseEvent *event)
 {
-    // The target under the pointer, found the way the label lays out its text.
+    // The target under the pointer, found the way the label lays out its
+    // text: no document margin, word wrap at the width of the contents.
     QTextDocument doc;
     doc.setDefaultFont(font());
+    doc.setDocumentMargin(0);
+    QTextOption option = doc.defaultTextOption();
+    option.setAlignment(alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(option);
     doc.setHtml(text());
     doc.setTextWidth(contentsRect().width());
     const QPointF at = event->position() - contentsRect().topLeft();
