@@ -25,7 +25,8 @@ Application *Application::instance() { return g_instance; }
 void Application::setTitle(const QString &title)
 {
     m_title = title;
-    QApplication::setApplicationDisplayName(title);
+    // Only the name: a display name would be appended by the desktop's
+    // window system to every window and box caption ("Vespera! — ...").
     QApplication::setApplicationName(title);
 }
 
@@ -36,7 +37,7 @@ int Application::messageBox(const QString &caption, const QString &text, BoxIcon
         return m_boxHandler(record);
 
     QMessageBox box(QApplication::activeWindow());
-    // The caption stands alone, without the application's display name.
+    // The caption stands alone.
     box.setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
     box.setText(text);
     switch (icon) {
