@@ -33,13 +33,9 @@ TAboutBox::TAboutBox(vespera::Application &app, QWidget *owner) : QDialog(owner)
     logo->setGeometry(178, 30, 64, 64);
     logo->setPixmap(vespera::art::aboutLogo(QSize(64, 64)));
 
-    auto *name = new QLabel(QStringLiteral("Vespera!"), panel);
-    QFont nf = name->font();
-    nf.setPixelSize(22);
-    nf.setBold(true);
-    name->setFont(nf);
-    name->setAlignment(Qt::AlignCenter);
-    name->setGeometry(60, 96, 300, 28);
+    auto *wordMark = new QLabel(panel);
+    wordMark->setGeometry(60, 96, 300, 28);
+    wordMark->setPixmap(vespera::art::aboutWordMark(QSize(300, 28)));
 
     auto *clock = new QLabel(panel);
     clock->setGeometry(178, 200, 64, 64);

@@ -400,6 +400,29 @@ QPixmap aboutFrame(QSize size)
     return pm;
 }
 
+QPixmap aboutWordMark(QSize size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont f = windowFont();
+    f.setPixelSize(size.height() * 4 / 5);
+    f.setBold(true);
+    QPainterPath word;
+    word.addText(0, 0, f, QStringLiteral("Vespera!"));
+    // Centred in the picture, with a soft white halo so it reads on the gradient.
+    const QRectF box = word.boundingRect();
+    word.translate(QPointF(size.width() / 2.0, size.height() / 2.0) - box.center());
+    p.setPen(QPen(QColor(255, 255, 255, 170), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(word);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(8, 36, 107));
+    p.drawPath(word);
+    return pm;
+}
+
 QPixmap aboutLogo(QSize size)
 {
     return productIcon().pixmap(size);

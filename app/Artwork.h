@@ -26,5 +26,7 @@ enum class Picture {
 [[nodiscard]] QPixmap backgroundPicture(QSize size);
 [[nodiscard]] QPixmap aboutFrame(QSize size);
 [[nodiscard]] QPixmap aboutLogo(QSize size);
+// The product's name as a drawn word mark.
+[[nodiscard]] QPixmap aboutWordMark(QSize size);
 
 } // namespace vespera::art
