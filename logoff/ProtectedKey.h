@@ -16,8 +16,10 @@
 namespace vespera::logoff {
 
 // The XOR-hex key of the parameters: the ParamsXorKey string of the
-// machine-wide settings key, or DefaultParamsXorKey when that is missing,
-// empty or unreadable.
+// machine-wide settings key, or DefaultParamsXorKey when the key or the value
+// is missing or the value is empty. A value of another type raises
+// ERegistryException: encoding with a guessed key would hand the service
+// parameters it cannot read.
 [[nodiscard]] QByteArray paramsXorKey();
 
 // Creates the key if missing and gives it the access list [owner, SYSTEM],

@@ -361,6 +361,23 @@ void TestProtectedKey::xorKeySetting()
     QCOMPARE(password, QStringLiteral("pw"));
     QCOMPARE(countdown, 30);
 
+    // A setting of the wrong type is not replaced by a guess: the read
+    // raises, and the exit-time write leaves what is stored.
+    const auto setXorKey = [](const reg::Value &value) {
+        reg::RegKey::create(MachineSettingsRoot, MachineSettingsKeyPath, reg::KEY_ALL_ACCESS)
+            .setValue(ParamsXorKeyValue, value);
+    };
+    setXorKey(reg::Value{reg::REG_DWORD, QByteArray(4, '\1')});
+    try {
+        (void)paramsXorKey();
+        QFAIL("no error raised");
+    } catch (const ERegistryException &e) {
+        QCOMPARE(e.message(), QStringLiteral("Invalid data type for 'ParamsXorKey'"));
+    }
+    writeLogOffParams(QStringLiteral("other"), 45, protectKey);
+    QCOMPARE(valueOf(ParamsKeyPath, StopPasswordValue), (reg::Value{reg::REG_SZ, sz(XorEncode("k3y", "pw"))}));
+    setXorKey(reg::Value{reg::REG_SZ, sz("k3y")});
+
     if (test::isRoot()) {
         // Readable by every account, changeable only by administrators.
         const int rc = test::runAs(1000, 1000, [] {
