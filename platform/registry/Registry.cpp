@@ -90,7 +90,7 @@ std::optional<KeyRow> keyById(Hive &h, qint64 id)
 qint64 insertKey(Hive &h, const KeyRow &parent, const QString &name, const QString &owner, const QList<Ace> &dacl)
 {
     const QString path = parent.path.isEmpty() ? name : parent.path + QLatin1Char('\\') + name;
-    const bool priv = h.kind == HiveKind::Machine && onlyAdminsReadValues(dacl);
+    const bool priv = h.kind == HiveKind::Machine && valuesKeptPrivate(dacl);
     Query q(h, "INSERT INTO main.keys(parent, name, lname, path, lpath, owner, aclrev, dacl, private)"
                " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) RETURNING id");
     q.bind(1, parent.id).bind(2, name).bind(3, name.toLower()).bind(4, path).bind(5, path.toLower());
@@ -282,8 +282,12 @@ std::optional<Value> RegKey::value(const QString &name) const
         if (q.next())
             return Value{static_cast<std::uint32_t>(q.int64(0)), q.blob(1)};
     }
-    if (!h.hasPriv)
+    if (!h.hasPriv) {
+        // Values this account may see but the private file keeps from it.
+        if (d->row(h).isPrivate)
+            throw RegError(err::AccessDenied);
         return std::nullopt;
+    }
     // One statement over both files: a concurrent move between them is seen
     // before or after, never half.
     Query q(h, "SELECT type, data FROM main.vals WHERE key = ?1 AND lname = ?2"
@@ -347,6 +351,8 @@ QStringList RegKey::valueNames() const
     d->require(KEY_QUERY_VALUE);
     const std::lock_guard guard(detail::storeLock());
     Hive &h = d->hive(false);
+    if (!h.hasPriv && d->row(h).isPrivate)
+        throw RegError(err::AccessDenied);
     Query q(h, h.hasPriv ? "SELECT name FROM (SELECT id, name FROM main.vals WHERE key = ?1"
                            " UNION ALL SELECT id, name FROM priv.vals WHERE key = ?1) ORDER BY id"
                          : "SELECT name FROM main.vals WHERE key = ?1 ORDER BY id");
@@ -435,7 +441,7 @@ void RegKey::setDacl(const QList<Ace> &dacl)
     Hive &h = d->hive(true);
     detail::writeTransaction(h, [&] {
         const KeyRow r = d->row(h);
-        const bool priv = h.kind == HiveKind::Machine && onlyAdminsReadValues(dacl);
+        const bool priv = h.kind == HiveKind::Machine && valuesKeptPrivate(dacl);
         if (priv != r.isPrivate) {
             if (!h.hasPriv)
                 throw RegError(err::AccessDenied);

@@ -72,19 +72,29 @@ QList<Ace> inheritedDacl(const QList<Ace> &parent, const QString &newOwner)
     return out;
 }
 
-bool onlyAdminsReadValues(const QList<Ace> &dacl)
+bool valuesKeptPrivate(const QList<Ace> &dacl)
 {
+    // Anyone who can open the public file can read what is in it, so only
+    // values that every account may read belong there: an entry for one
+    // account, or a deny entry, makes the difference the file cannot keep.
+    bool everyoneReads = false;
     for (const Ace &ace : dacl) {
-        if (ace.type != ACCESS_ALLOWED_ACE_TYPE || (ace.flags & INHERIT_ONLY_ACE))
+        if (ace.flags & INHERIT_ONLY_ACE)
             continue;
         if (!(mapGenericMask(ace.mask) & KEY_QUERY_VALUE))
             continue;
-        // CREATOR OWNER in an effective entry matches no account.
-        if (ace.sid == ident::SystemSid || ace.sid == ident::AdministratorsSid || ace.sid == ident::CreatorOwnerSid)
-            continue;
-        return false;
+        // Administrators and SYSTEM read the private file; CREATOR OWNER in
+        // an effective entry matches no account.
+        const bool privileged = ace.sid == ident::SystemSid || ace.sid == ident::AdministratorsSid
+            || ace.sid == ident::CreatorOwnerSid;
+        if (ace.type == ACCESS_DENIED_ACE_TYPE) {
+            if (!privileged)
+                return true;
+        } else if (ace.type == ACCESS_ALLOWED_ACE_TYPE && (ace.sid == ident::EveryoneSid || ace.sid == ident::UsersSid)) {
+            everyoneReads = true;
+        }
     }
-    return true;
+    return !everyoneReads;
 }
 
 bool isValidSid(const QString &sid)

@@ -23,9 +23,10 @@ constexpr std::uint32_t GENERIC_EXECUTE = 0x20000000;
 // marked inherited; CREATOR OWNER stands for the new key's owner.
 [[nodiscard]] QList<Ace> inheritedDacl(const QList<Ace> &parent, const QString &newOwner);
 
-// True when no account other than administrators and SYSTEM may read the
-// key's values: such values are kept in the hive's private file.
-[[nodiscard]] bool onlyAdminsReadValues(const QList<Ace> &dacl);
+// True unless every account may read the key's values (Everyone or Users
+// may, and nobody is denied): such values are kept in the hive's private
+// file, which only administrators can open.
+[[nodiscard]] bool valuesKeptPrivate(const QList<Ace> &dacl);
 
 // A SID in string form: "S-1-" followed by numbers.
 [[nodiscard]] bool isValidSid(const QString &sid);

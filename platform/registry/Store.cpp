@@ -204,7 +204,7 @@ void insertDefaultKey(Hive &h, qint64 id, qint64 parent, const QString &name, co
     if (parent)
         q.bind(2, parent);
     q.bind(3, name).bind(4, name.toLower()).bind(5, path).bind(6, path.toLower()).bind(7, owner);
-    q.bind(8, qint64(ACL_REVISION)).bind(9, encodeDacl(dacl)).bind(10, qint64(onlyAdminsReadValues(dacl) ? 1 : 0));
+    q.bind(8, qint64(ACL_REVISION)).bind(9, encodeDacl(dacl)).bind(10, qint64(valuesKeptPrivate(dacl) ? 1 : 0));
     q.run();
 }
 

@@ -102,6 +102,8 @@ private slots:
 
     void otherAccountRefusedThroughApi();
     void otherAccountRefusedThroughFiles();
+    void valuesNotForEveryoneStayOutOfThePublicFile_data();
+    void valuesNotForEveryoneStayOutOfThePublicFile();
     void killedWriterLeavesSoundStore_data();
     void killedWriterLeavesSoundStore();
     void readerNeverSeesHalfAValue();
@@ -188,6 +190,66 @@ void RegistryProcessTest::otherAccountRefusedThroughFiles()
         return 0;
     });
     QCOMPARE(rc, 0);
+}
+
+void RegistryProcessTest::valuesNotForEveryoneStayOutOfThePublicFile_data()
+{
+    // Entries of the key's own DACL, besides Administrators and SYSTEM with
+    // full control; whether alice (1000) and nobody may read its values.
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("inPublicFile");
+    QTest::addColumn<int>("aliceReads"); // 0 value read, 5 access denied
+    QTest::addColumn<int>("nobodyReads");
+    QTest::newRow("Users read") << 0 << true << 0 << 0;
+    QTest::newRow("given to alice alone") << 1 << false << 5 << 5;
+    QTest::newRow("Users read, nobody denied") << 2 << false << 5 << 5;
+}
+
+// Whoever can open the public file can read all of it: values that not every
+// account may read must not be in it, whatever their DACL admits.
+void RegistryProcessTest::valuesNotForEveryoneStayOutOfThePublicFile()
+{
+    if (!vespera::test::isRoot())
+        QSKIP("dropping to another account needs root");
+    QFETCH(int, entries);
+    QFETCH(bool, inPublicFile);
+    QFETCH(int, aliceReads);
+    QFETCH(int, nobodyReads);
+    const QString alice = *ident::lookupSid(QStringLiteral("alice"));
+    const QString nobody = *ident::lookupSid(QStringLiteral("nobody"));
+    QList<Ace> dacl{{ACCESS_ALLOWED_ACE_TYPE, 0, KEY_ALL_ACCESS, ident::AdministratorsSid},
+                    {ACCESS_ALLOWED_ACE_TYPE, 0, KEY_ALL_ACCESS, ident::SystemSid}};
+    if (entries == 1)
+        dacl.append({ACCESS_ALLOWED_ACE_TYPE, 0, KEY_READ, alice});
+    else
+        dacl.append({ACCESS_ALLOWED_ACE_TYPE, 0, KEY_READ, ident::UsersSid});
+    if (entries == 2)
+        dacl.prepend({ACCESS_DENIED_ACE_TYPE, 0, KEY_READ, nobody});
+    const QString path = QStringLiteral("Software\\Given");
+    RegKey k = RegKey::create(Root::LocalMachine, path, KEY_ALL_ACCESS);
+    k.setDacl(dacl);
+    k.setValue(QStringLiteral("v"), {REG_BINARY, Secret});
+    QCOMPARE(fileBytes(machineDb()).contains(Secret), inPublicFile);
+    QCOMPARE(fileBytes(privateDb()).contains(Secret), !inPublicFile);
+
+    // What an account gets through the store: the value, or error 5 at the
+    // open or at the read.
+    const auto readAs = [&](uid_t uid) {
+        return vespera::test::runAs(uid, uid, [&] {
+            RegKey key;
+            const int rc = RegKey::tryOpen(Root::LocalMachine, path, KEY_READ, key);
+            if (rc != 0)
+                return rc;
+            try {
+                const auto v = key.value(QStringLiteral("v"));
+                return v && v->data == Secret ? 0 : 99;
+            } catch (const RegError &e) {
+                return e.code();
+            }
+        });
+    };
+    QCOMPARE(readAs(1000), aliceReads);
+    QCOMPARE(readAs(Nobody), nobodyReads);
 }
 
 void RegistryProcessTest::killedWriterLeavesSoundStore_data()
