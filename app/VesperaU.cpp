@@ -341,7 +341,9 @@ void TVespera::createLogonPage(QWidget *page)
     static constexpr std::array<int, 4> lefts{24, 99, 168, 248};
     static constexpr std::array<int, 6> tops{40, 75, 110, 146, 181, 216};
     for (int h = 0; h < 24; ++h) {
-        auto *box = new QCheckBox(QStringLiteral("%1 h").arg(h), HourTabControl);
+        auto *box = new vespera::ui::FlatCheckBox(QStringLiteral("%1 h").arg(h), HourTabControl);
+        box->setColors(vespera::ui::colorFromNumber(7021576), vespera::ui::colorFromNumber(14073525),
+                       vespera::ui::colorFromNumber(13282207));
         box->setObjectName(QStringLiteral("CkbHour%1").arg(h));
         box->setGeometry(lefts[h / 6], tops[h % 6], 49, 17);
         setTag(box, h);
