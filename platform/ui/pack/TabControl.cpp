@@ -12,6 +12,7 @@ namespace {
 class FlatTabBar : public QTabBar {
 public:
     explicit FlatTabBar(QWidget *parent) : QTabBar(parent) {}
+    QColor border{8, 36, 107};
 
 protected:
     QSize tabSizeHint(int index) const override
@@ -23,7 +24,6 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QColor border(8, 36, 107);
         for (int i = 0; i < count(); ++i) {
             QRect r = tabRect(i).adjusted(0, 0, -2, 0);
             const bool selected = i == currentIndex();
@@ -102,7 +102,9 @@ namespace vespera::ui {
 void TabControl::setBorderColor(const QColor &c)
 {
     m_border = c;
+    static_cast<FlatTabBar *>(m_bar)->border = c;
     update();
+    m_bar->update();
 }
 
 void TabControl::resizeEvent(QResizeEvent *)
