@@ -36,6 +36,7 @@ TAboutBox::TAboutBox(vespera::Application &app, QWidget *owner) : QDialog(owner)
     auto *wordMark = new QLabel(panel);
     wordMark->setGeometry(60, 96, 300, 28);
     wordMark->setPixmap(vespera::art::aboutWordMark(QSize(300, 28)));
+    wordMark->setAccessibleName(QStringLiteral("Vespera!"));
 
     auto *clock = new QLabel(panel);
     clock->setGeometry(178, 200, 64, 64);

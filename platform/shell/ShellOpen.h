@@ -18,12 +18,13 @@ constexpr int OpenSucceeded = 42;
 // How long shellOpen waits for the opener's verdict.
 constexpr std::chrono::milliseconds OpenerVerdictWait{1500};
 
-// Runs `opener address` and returns a result code. The opener is "xdg-open"
-// unless VESPERA_URL_OPENER names another program (tests, kiosk set-ups).
-// An opener that fails says so quickly with its exit code (xdg-open: 3 when
-// there is no browser); one that is still running after `wait` has handed the
-// address on (some run the browser in the foreground) and is left to finish
-// on its own. While waiting, windows repaint but take no input.
+// Runs `opener address` detached (a session of its own, not our child) and
+// returns a result code. The opener is "xdg-open" unless VESPERA_URL_OPENER
+// names another program (tests, kiosk set-ups). An opener that fails says so
+// quickly with its exit code (xdg-open: 3 when there is no browser); one that
+// is still running after `wait` has handed the address on (some run the
+// browser in the foreground) and goes on after this program ends. While
+// waiting, windows repaint but take no input.
 [[nodiscard]] int shellOpen(const QString &address, std::chrono::milliseconds wait = OpenerVerdictWait);
 
 } // namespace vespera::shell

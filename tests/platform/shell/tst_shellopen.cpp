@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 namespace shell = vespera::shell;
 
@@ -41,6 +43,8 @@ private slots:
         QTest::newRow("browser failed (xdg-open 4)") << QByteArray("exit 4") << shell::OpenNoAssociation;
         QTest::newRow("no such file (xdg-open 2)") << QByteArray("exit 2") << shell::OpenFileNotFound;
         QTest::newRow("killed") << QByteArray("kill -9 $$") << shell::OpenNoAssociation;
+        // A signal's number is no exit code: SIGINT (2) is not "no such file".
+        QTest::newRow("interrupted") << QByteArray("kill -INT $$; sleep 1") << shell::OpenNoAssociation;
     }
     void openerExit()
     {
@@ -54,7 +58,7 @@ private slots:
     // address over; the caller does not wait for the browser to close.
     void runningOpenerHasHandedOver()
     {
-        useOpener("exec sleep 30");
+        useOpener("exec sleep 5");
         QElapsedTimer t;
         t.start();
         QCOMPARE(shell::shellOpen(QStringLiteral("https://www.example.org/"), 200ms), shell::OpenSucceeded);
@@ -70,6 +74,23 @@ private slots:
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("1|") + address);
+    }
+
+    // The opener is neither our child nor in our session: closing this
+    // program, or its terminal, leaves the browser alone.
+    void openerRunsDetached()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("ids"));
+        useOpener("read -r _ _ _ ppid _ sid _ < /proc/$$/stat; printf '%s %s' \"$ppid\" \"$sid\" > '"
+                  + QFile::encodeName(out) + "'");
+        QCOMPARE(shell::shellOpen(QStringLiteral("https://www.example.org/"), 10s), shell::OpenSucceeded);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> ids = f.readAll().split(' ');
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids[0].toLong() > 0 && ids[1].toLong() > 0);
+        QVERIFY(ids[0].toLong() != long(getpid()));
+        QVERIFY(ids[1].toLong() != long(getsid(0)));
     }
 
     void nothingToRun()
