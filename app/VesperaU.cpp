@@ -587,6 +587,13 @@ void TVespera::CkbHour0MouseUp(QObject *sender)
     auto *box = qobject_cast<QCheckBox *>(sender);
     if (!box || UserList->currentRow() < 0)
         return;
+    // The boxes show the account loaded last. If the list has moved on and
+    // its load is still to come, the tick was made on another account's
+    // hours: show the list's account instead of storing anything.
+    if (UserList->currentItem()->text() != UserMan.UserName()) {
+        UserListClick();
+        return;
+    }
     const int h = vespera::ui::tag(box);
     const int day = vespera::DisplayDay(HourTabControl->activeTab(), vespera::ui::tag(HourTabControl));
     const int shift = GetTimeZoneShift();

@@ -242,9 +242,11 @@ void TestLogonPage::setAllIsNotStored()
 void TestLogonPage::rowChosenByAnyPressIsLoaded_data()
 {
     QTest::addColumn<int>("gesture");
-    QTest::newRow("right click") << 0;
-    QTest::newRow("press, release outside the list") << 1;
-    QTest::newRow("press on alice, drag to bob") << 2;
+    QTest::addColumn<bool>("tickBeforeLoad"); // the tick comes before the queued load
+    QTest::newRow("right click") << 0 << false;
+    QTest::newRow("press, release outside the list") << 1 << false;
+    QTest::newRow("press on alice, drag to bob") << 2 << false;
+    QTest::newRow("right click, tick at once") << 0 << true;
 }
 
 // Whatever moves the list's row, the boxes then show that account and a
@@ -252,6 +254,7 @@ void TestLogonPage::rowChosenByAnyPressIsLoaded_data()
 void TestLogonPage::rowChosenByAnyPressIsLoaded()
 {
     QFETCH(int, gesture);
+    QFETCH(bool, tickBeforeLoad);
     AppFixture f;
     storeGrid(QStringLiteral("alice"), false);
     TVespera &w = f.createWindow();
@@ -278,6 +281,14 @@ void TestLogonPage::rowChosenByAnyPressIsLoaded()
         break;
     }
     QCOMPARE(w.UserList->currentRow(), 1);
+    if (tickBeforeLoad) {
+        // A tick made before the load (a fast hand, a busy window) was made
+        // on alice's hours: it stores nothing, and the boxes show bob's.
+        QTest::mouseClick(w.CkbHour[5], Qt::LeftButton, {}, QPoint(6, 8));
+        QCOMPARE(storedGrid(QStringLiteral("alice")), QByteArray(21, 0));
+        QCOMPARE(storedGrid(QStringLiteral("bob")), QByteArray(21, char(0xFF)));
+        QVERIFY(w.CkbHour[5]->isChecked());
+    }
     QTRY_VERIFY(w.CkbHour[5]->isChecked()); // bob may log on at every hour
 
     QTest::mouseClick(w.CkbHour[5], Qt::LeftButton, {}, QPoint(6, 8));

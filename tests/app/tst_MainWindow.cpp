@@ -195,26 +195,35 @@ void TestMainWindow::welcomeTextHasThreeLinks()
     AppFixture f;
     TVespera &w = f.createWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    // The links are the only blue the label draws (the text is black);
-    // "Log Off" is the second run of blue lines. A press on its topmost blue
-    // pixel, where the label draws it, must already follow it.
+    // The links are the only blue the label draws (the text is black). A
+    // press on the topmost blue pixel of each run of blue lines, where the
+    // label draws the link, must already follow it.
+    int optionsOpened = 0;
+    w.openOptions = [&] { ++optionsOpened; };
     const QImage drawn = w.HTMLabel1->grab().toImage();
-    QList<QPoint> blue;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            if (const QColor c = drawn.pixelColor(x, y); c.blue() > 200 && c.red() < 120 && c.green() < 120)
-                blue << QPoint(x, y);
-    QPoint linkAt;
-    int run = 0;
-    for (qsizetype i = 0; i < blue.size() && linkAt.isNull(); ++i) {
-        if (i == 0 || blue[i].y() - blue[i - 1].y() > 4)
-            ++run;
-        if (run == 2)
-            linkAt = blue[i];
+    QList<QPoint> runTops;
+    int lastBlueRow = -100;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 120 && c.green() < 120) {
+                if (y - lastBlueRow > 4)
+                    runTops << QPoint(x, y);
+                lastBlueRow = y;
+                break;
+            }
+        }
     }
-    QVERIFY(!linkAt.isNull());
-    QTest::mouseClick(w.HTMLabel1, Qt::LeftButton, {}, linkAt);
-    QCOMPARE(w.Notebook->currentIndex(), 2);
+    QVERIFY(runTops.size() >= 3);
+    QSet<int> reached;
+    for (const QPoint &top : std::as_const(runTops)) {
+        w.Notebook->setCurrentIndex(0);
+        const int before = optionsOpened;
+        QTest::mouseClick(w.HTMLabel1, Qt::LeftButton, {}, top);
+        QVERIFY2(w.Notebook->currentIndex() != 0 || optionsOpened > before, "a press on a link did nothing");
+        reached << (optionsOpened > before ? 3 : w.Notebook->currentIndex());
+    }
+    QCOMPARE(reached, (QSet<int>{1, 2, 3})); // Log On, Log Off, Options
 }
 
 void TestMainWindow::webLinkFollowsLanguageChoice_data()
