@@ -6,8 +6,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <optional>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -25,9 +23,6 @@ namespace {
 // not as our child (it outlives the program; nothing is left to reap). A
 // middle process starts it, waits for it, and reports its wait status
 // through a pipe. Only async-signal-safe calls happen after the fork.
-struct Launch {
-    int statusFd = -1; // read end: the opener's wait status, or EOF
-};
 
 bool writeAll(int fd, const void *data, size_t size)
 {
@@ -44,11 +39,12 @@ bool writeAll(int fd, const void *data, size_t size)
     return true;
 }
 
-std::optional<Launch> launchDetached(const QByteArray &program, const QByteArray &argument)
+// Returns the pipe's read end (the opener's wait status, or EOF), or -1.
+int launchDetached(const QByteArray &program, const QByteArray &argument)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return std::nullopt;
+        return -1;
     char *const argv[] = {const_cast<char *>(program.constData()), const_cast<char *>(argument.constData()),
                           nullptr};
 
@@ -56,7 +52,7 @@ std::optional<Launch> launchDetached(const QByteArray &program, const QByteArray
     if (first < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return std::nullopt;
+        return -1;
     }
     if (first == 0) {
         // Middle process: a new session, then the opener, then its status.
@@ -98,7 +94,7 @@ std::optional<Launch> launchDetached(const QByteArray &program, const QByteArray
     int ignored = 0;
     while (::waitpid(first, &ignored, 0) < 0 && errno == EINTR) {
     }
-    return Launch{fds[0]};
+    return fds[0];
 }
 
 } // namespace
@@ -112,8 +108,8 @@ int shellOpen(const QString &address, std::chrono::milliseconds wait)
     if (program.isEmpty())
         return OpenFileNotFound;
     // The address is one argument; nothing is interpreted by a shell.
-    const std::optional<Launch> launch = launchDetached(QFile::encodeName(program), address.toUtf8());
-    if (!launch)
+    const int statusFd = launchDetached(QFile::encodeName(program), address.toUtf8());
+    if (statusFd < 0)
         return OpenOutOfResources;
 
     // Wait for the verdict; windows repaint meanwhile but take no input.
@@ -122,9 +118,9 @@ int shellOpen(const QString &address, std::chrono::milliseconds wait)
     bool closed = false;
     {
         QEventLoop loop;
-        QSocketNotifier notifier(launch->statusFd, QSocketNotifier::Read);
+        QSocketNotifier notifier(statusFd, QSocketNotifier::Read);
         QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
-            const ssize_t n = ::read(launch->statusFd, reinterpret_cast<char *>(&status) + got,
+            const ssize_t n = ::read(statusFd, reinterpret_cast<char *>(&status) + got,
                                      sizeof status - size_t(got));
             if (n > 0)
                 got += n;
@@ -136,7 +132,7 @@ int shellOpen(const QString &address, std::chrono::milliseconds wait)
         QTimer::singleShot(wait, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    ::close(launch->statusFd);
+    ::close(statusFd);
 
     // Still running: the address has been handed over (an opener may run the
     // browser in the foreground).
